@@ -1,0 +1,332 @@
+#include "platform/fake/fake_world.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform::fake {
+
+namespace {
+
+std::vector<std::wstring> Components(const std::wstring& path)
+{
+    std::vector<std::wstring> parts;
+    std::wstring part;
+    for (const wchar_t character : path) {
+        if (character == L'\\') {
+            if (!part.empty()) {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part += character;
+        }
+    }
+    if (!part.empty()) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+Node* Child(Node& folder, const std::wstring& name)
+{
+    const std::wstring folded = Folded(name);
+    for (const auto& child : folder.children) {
+        if (Folded(child->name) == folded) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+Node* Followed(Node* node)
+{
+    while (node != nullptr && node->linkTarget != nullptr) {
+        node = node->linkTarget;
+    }
+    return node;
+}
+
+std::unique_ptr<Node> NewNode(const std::wstring& name, std::uint32_t attributes, Node* parent, std::uint64_t identity)
+{
+    auto node = std::make_unique<Node>();
+    node->name = name;
+    node->attributes = attributes;
+    node->parent = parent;
+    node->identity = identity;
+    return node;
+}
+
+std::shared_ptr<Key> NewKey(const std::wstring& name)
+{
+    auto key = std::make_shared<Key>();
+    key->name = name;
+    return key;
+}
+
+std::shared_ptr<Key> Subkey(const Key& key, const std::wstring& name)
+{
+    const std::wstring folded = Folded(name);
+    for (const auto& subkey : key.subkeys) {
+        if (Folded(subkey->name) == folded) {
+            return subkey;
+        }
+    }
+    return nullptr;
+}
+
+void MarkDeleted(Key& key)
+{
+    key.deleted = true;
+    for (const auto& subkey : key.subkeys) {
+        MarkDeleted(*subkey);
+    }
+}
+
+std::vector<std::byte> Utf16Bytes(const std::wstring& text)
+{
+    std::vector<std::byte> bytes;
+    for (const wchar_t unit : text) {
+        const auto code = static_cast<std::uint16_t>(unit);
+        bytes.push_back(static_cast<std::byte>(code & 0xFF));
+        bytes.push_back(static_cast<std::byte>(code >> 8));
+    }
+    bytes.insert(bytes.end(), 2, std::byte{0});
+    return bytes;
+}
+
+}  // namespace
+
+std::wstring Folded(const std::wstring& name)
+{
+    std::wstring folded = name;
+    for (wchar_t& character : folded) {
+        const bool latinSmall =
+            (character >= L'a' && character <= L'z') || (character >= 0xE0 && character <= 0xFE && character != 0xF7);
+        if (latinSmall) {
+            character = static_cast<wchar_t>(character - 0x20);
+        }
+    }
+    return folded;
+}
+
+std::wstring FileSystem::Absolute(const std::wstring& path) const
+{
+    if (path.size() >= 2 && path[1] == L':') {
+        return path;
+    }
+    if (!path.empty() && path[0] == L'\\') {
+        return currentFolder_.substr(0, 2) + path;
+    }
+    return currentFolder_ + L"\\" + path;
+}
+
+Node* FileSystem::FindDrive(const std::wstring& letter)
+{
+    for (const auto& drive : drives_) {
+        if (Folded(drive->name) == Folded(letter)) {
+            return drive.get();
+        }
+    }
+    return nullptr;
+}
+
+Node* FileSystem::Find(const std::wstring& path)
+{
+    const std::wstring absolute = Absolute(path);
+    Node* node = FindDrive(absolute.substr(0, 2));
+    for (const std::wstring& part : Components(absolute.substr(2))) {
+        node = Followed(node);
+        if (node == nullptr || !node->IsFolder()) {
+            return nullptr;
+        }
+        if (part == L"..") {
+            node = node->parent != nullptr ? node->parent : node;
+        } else if (part != L".") {
+            node = Child(*node, part);
+        }
+    }
+    return Followed(node);
+}
+
+Node& FileSystem::Create(const std::wstring& path, std::uint32_t attributes)
+{
+    Node* node = FindDrive(path.substr(0, 2));
+    if (node == nullptr) {
+        drives_.push_back(NewNode(path.substr(0, 2), 0x10, nullptr, nextIdentity_++));
+        node = drives_.back().get();
+    }
+    const auto parts = Components(path.substr(2));
+    for (std::size_t at = 0; at < parts.size(); ++at) {
+        Node* child = Child(*node, parts[at]);
+        if (child == nullptr) {
+            const bool last = at + 1 == parts.size();
+            node->children.push_back(NewNode(parts[at], last ? attributes : 0x10u, node, nextIdentity_++));
+            child = node->children.back().get();
+        }
+        node = child;
+    }
+    return *node;
+}
+
+void FileSystem::AddFolder(const std::wstring& path, std::uint32_t attributes)
+{
+    Create(path, 0x10 | attributes);
+}
+
+void FileSystem::AddFile(const std::wstring& path, std::string content, std::uint32_t attributes)
+{
+    Create(path, attributes).content = std::move(content);
+}
+
+void FileSystem::AddLink(const std::wstring& path, const std::wstring& target)
+{
+    Node* targetNode = Find(target);
+    if (targetNode == nullptr) {
+        throw std::invalid_argument("link to a missing folder");
+    }
+    Create(path, 0x10 | 0x400).linkTarget = targetNode;
+}
+
+void FileSystem::MakeUnlistable(const std::wstring& path)
+{
+    Find(path)->listable = false;
+}
+
+bool FileSystem::CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
+{
+    const Node* source = Find(from);
+    const std::wstring absolute = Absolute(to);
+    const auto nameStart = absolute.rfind(L'\\');
+    Node* folder = nameStart == std::wstring::npos ? nullptr : Find(absolute.substr(0, nameStart + 1));
+    if (source == nullptr || source->IsFolder() || Find(to) != nullptr || folder == nullptr || !folder->IsFolder()) {
+        return false;
+    }
+    folder->children.push_back(NewNode(absolute.substr(nameStart + 1), source->attributes, folder, nextIdentity_++));
+    folder->children.back()->content = source->content;
+    return true;
+}
+
+bool FileSystem::SetCurrentFolder(const std::wstring& folder)
+{
+    const Node* node = folder.empty() ? nullptr : Find(folder);
+    if (node == nullptr || !node->IsFolder()) {
+        return false;
+    }
+    currentFolder_ = Absolute(folder);
+    while (currentFolder_.size() > 3 && currentFolder_.back() == L'\\') {
+        currentFolder_.pop_back();
+    }
+    return true;
+}
+
+Key::Value* Key::FindValue(const std::wstring& valueName)
+{
+    const std::wstring folded = Folded(valueName);
+    for (Value& value : values) {
+        if (Folded(value.name) == folded) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Key> Registry::FindKey(const std::wstring& path) const
+{
+    std::shared_ptr<Key> key = root_;
+    for (const std::wstring& part : Components(path)) {
+        key = Subkey(*key, part);
+        if (key == nullptr) {
+            return nullptr;
+        }
+    }
+    return key;
+}
+
+std::shared_ptr<Key> Registry::Reach(const std::wstring& path, bool create)
+{
+    std::shared_ptr<Key> key = root_;
+    for (const std::wstring& part : Components(path)) {
+        std::shared_ptr<Key> subkey = Subkey(*key, part);
+        if (subkey == nullptr) {
+            if (!create || !key->acceptsWrites) {
+                return nullptr;
+            }
+            subkey = NewKey(part);
+            key->subkeys.push_back(subkey);
+            ++keysCreated;
+        }
+        if (!subkey->opens) {
+            return nullptr;
+        }
+        key = subkey;
+    }
+    return key;
+}
+
+Key& Registry::AddKey(const std::wstring& path)
+{
+    std::shared_ptr<Key> key = root_;
+    for (const std::wstring& part : Components(path)) {
+        std::shared_ptr<Key> subkey = Subkey(*key, part);
+        if (subkey == nullptr) {
+            subkey = NewKey(part);
+            key->subkeys.push_back(subkey);
+        }
+        key = subkey;
+    }
+    return *key;
+}
+
+void Registry::SetValue(const std::wstring& path, const std::wstring& name, std::uint32_t type,
+                        std::vector<std::byte> bytes)
+{
+    Key& key = AddKey(path);
+    if (Key::Value* value = key.FindValue(name)) {
+        value->type = type;
+        value->bytes = std::move(bytes);
+    } else {
+        key.values.push_back({name, type, std::move(bytes)});
+    }
+}
+
+void Registry::SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
+{
+    SetValue(path, name, registry_type::kText, Utf16Bytes(text));
+}
+
+void Registry::SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
+{
+    SetValue(path, name, registry_type::kExpandableText, Utf16Bytes(text));
+}
+
+void Registry::SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value)
+{
+    SetValue(
+        path, name, registry_type::kDword,
+        {std::byte(value & 0xFF), std::byte(value >> 8 & 0xFF), std::byte(value >> 16 & 0xFF), std::byte(value >> 24)});
+}
+
+void Registry::DeleteKey(const std::wstring& path)
+{
+    const auto nameStart = path.find_last_of(L'\\');
+    const std::shared_ptr<Key> parent = nameStart == std::wstring::npos ? root_ : FindKey(path.substr(0, nameStart));
+    const std::shared_ptr<Key> key = FindKey(path);
+    if (parent == nullptr || key == nullptr) {
+        return;
+    }
+    MarkDeleted(*key);
+    std::erase(parent->subkeys, key);
+}
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+void ResetWorld()
+{
+    TheWorld() = World();
+}
+
+}  // namespace platform::fake

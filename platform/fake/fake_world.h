@@ -1,0 +1,141 @@
+#pragma once
+
+// In-memory stand-ins for the system the programs run on, for the unit tests: a file system whose
+// listing order a test sets, INI files, the current user's registry, and records of what the
+// programs started and showed. Tests reset it and set it up through TheWorld().
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/registry_key.h"
+
+namespace platform::fake {
+
+// Names compared the way Windows file systems and the registry do: without regard to letter case.
+std::wstring Folded(const std::wstring& name);
+
+struct Node {
+    std::wstring name;
+    std::uint32_t attributes = 0;
+    std::string content;
+    std::uint64_t identity = 0;
+    bool listable = true;
+    Node* linkTarget = nullptr;  // a directory link, a reparse point
+    Node* parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;  // in the order the file system lists them
+
+    bool IsFolder() const { return (attributes & 0x10) != 0; }
+};
+
+class FileSystem {
+public:
+    static constexpr std::uint32_t kHidden = 0x2;
+    static constexpr std::uint32_t kSystem = 0x4;
+
+    // Paths are absolute (E:\A\B), folders along them are created as needed, in call order,
+    // which is the order they are listed in.
+    void AddFolder(const std::wstring& path, std::uint32_t attributes = 0);
+    void AddFile(const std::wstring& path, std::string content = "", std::uint32_t attributes = 0);
+    void AddLink(const std::wstring& path, const std::wstring& target);
+    void MakeUnlistable(const std::wstring& path);
+    // Copies a file to a new name in an existing folder; false when it can't.
+    bool CopyFileNoReplace(const std::wstring& from, const std::wstring& to);
+
+    // A path as a program would pass it: absolute, rooted at the current drive (\A), or relative
+    // to the current folder. Links are followed. Null when nothing is there.
+    Node* Find(const std::wstring& path);
+    bool SetCurrentFolder(const std::wstring& folder);
+    const std::wstring& CurrentFolder() const { return currentFolder_; }
+
+private:
+    Node* FindDrive(const std::wstring& letter);
+    Node& Create(const std::wstring& path, std::uint32_t attributes);
+    std::wstring Absolute(const std::wstring& path) const;
+
+    std::vector<std::unique_ptr<Node>> drives_;
+    std::wstring currentFolder_ = L"C:\\";
+    std::uint64_t nextIdentity_ = 1;
+};
+
+struct IniFileContent {
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> sections;  // by folded name
+    bool writable = true;
+};
+
+struct Key {
+    struct Value {
+        std::wstring name;
+        std::uint32_t type = 0;
+        std::vector<std::byte> bytes;
+    };
+
+    std::wstring name;
+    std::vector<std::shared_ptr<Key>> subkeys;  // in registry order
+    std::vector<Value> values;                  // in registry order
+    bool deleted = false;
+    bool opens = true;
+    bool acceptsWrites = true;
+
+    Value* FindValue(const std::wstring& name);
+};
+
+class Registry {
+public:
+    Registry() : root_(std::make_shared<Key>()) {}
+
+    // Creates the key and every missing key along its path.
+    Key& AddKey(const std::wstring& path);
+    void SetValue(const std::wstring& path, const std::wstring& name, std::uint32_t type, std::vector<std::byte> bytes);
+    void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
+    void SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
+    void SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value);
+    void DeleteKey(const std::wstring& path);
+
+    // Null when the key is missing.
+    std::shared_ptr<Key> FindKey(const std::wstring& path) const;
+    // Follows the path as the system does when it opens a key: no key that refuses to be opened
+    // on the way, missing keys created only when asked.
+    std::shared_ptr<Key> Reach(const std::wstring& path, bool create);
+
+    // Runs after a key's values have been listed, with the key's path: a way to make a key vanish
+    // between its listing and its reading.
+    std::function<void(const std::wstring& path)> afterValuesListed;
+    std::size_t keysCreated = 0;
+
+private:
+    std::shared_ptr<Key> root_;
+};
+
+struct ShellStart {
+    std::wstring file;
+    std::wstring folder;
+};
+
+struct ErrorBox {
+    std::wstring caption;
+    std::wstring text;
+};
+
+struct World {
+    FileSystem files;
+    std::map<std::wstring, IniFileContent> iniFiles;  // by folded file name
+    std::size_t iniWrites = 0;
+    std::size_t iniFlushes = 0;
+    Registry registry;
+    std::wstring ownProgramPath = L"E:\\Outils\\Demarreur.exe";
+    std::vector<std::wstring> fileTests;      // every path FileExists was asked about
+    std::vector<std::wstring> foldersListed;  // every folder a listing was asked for
+    std::vector<ShellStart> shellStarts;
+    std::vector<ErrorBox> errorBoxes;
+};
+
+// The world the fake platform runs on; a fresh one for each test.
+World& TheWorld();
+void ResetWorld();
+
+}  // namespace platform::fake

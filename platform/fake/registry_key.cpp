@@ -1,0 +1,117 @@
+#include "platform/registry_key.h"
+
+#include <utility>
+
+#include "platform/fake/fake_world.h"
+
+namespace platform {
+
+namespace {
+
+struct Handle {
+    std::shared_ptr<fake::Key> key;
+    RegistryAccess access;
+    std::wstring path;
+};
+
+Handle& AsHandle(void* native)
+{
+    return *static_cast<Handle*>(native);
+}
+
+}  // namespace
+
+RegistryKey::~RegistryKey()
+{
+    Close();
+}
+
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept : native_(std::exchange(other.native_, nullptr)) {}
+
+RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept
+{
+    Close();
+    native_ = std::exchange(other.native_, nullptr);
+    return *this;
+}
+
+void RegistryKey::Close()
+{
+    delete static_cast<Handle*>(native_);
+    native_ = nullptr;
+}
+
+RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, bool create)
+{
+    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(path, create);
+    return key == nullptr ? RegistryKey() : RegistryKey(new Handle{key, access, path});
+}
+
+std::vector<std::wstring> RegistryKey::SubkeyNames() const
+{
+    std::vector<std::wstring> names;
+    const Handle& handle = AsHandle(native_);
+    if (!handle.key->deleted) {
+        for (const auto& subkey : handle.key->subkeys) {
+            names.push_back(subkey->name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::wstring> RegistryKey::ValueNames() const
+{
+    std::vector<std::wstring> names;
+    const Handle& handle = AsHandle(native_);
+    if (!handle.key->deleted) {
+        for (const auto& value : handle.key->values) {
+            names.push_back(value.name);
+        }
+    }
+    if (const auto& hook = fake::TheWorld().registry.afterValuesListed) {
+        hook(handle.path);
+    }
+    return names;
+}
+
+std::optional<ValueInfo> RegistryKey::Describe(const std::wstring& name) const
+{
+    const Handle& handle = AsHandle(native_);
+    const fake::Key::Value* value = handle.key->deleted ? nullptr : handle.key->FindValue(name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return ValueInfo{value->type, static_cast<std::uint32_t>(value->bytes.size())};
+}
+
+ReadOutcome RegistryKey::Read(const std::wstring& name, ValueData& value) const
+{
+    const Handle& handle = AsHandle(native_);
+    if (handle.key->deleted) {
+        return ReadOutcome::Failed;
+    }
+    const fake::Key::Value* stored = handle.key->FindValue(name);
+    if (stored == nullptr) {
+        return ReadOutcome::Missing;
+    }
+    value.type = stored->type;
+    value.bytes = stored->bytes;
+    return ReadOutcome::Read;
+}
+
+bool RegistryKey::Write(const std::wstring& name, std::uint32_t type, const std::vector<std::byte>& bytes) const
+{
+    const Handle& handle = AsHandle(native_);
+    if (handle.key->deleted || handle.access != RegistryAccess::KeyAllAccess || !handle.key->acceptsWrites) {
+        return false;
+    }
+    if (fake::Key::Value* stored = handle.key->FindValue(name)) {
+        stored->type = type;
+        stored->bytes = bytes;
+    } else {
+        handle.key->values.push_back({name, type, bytes});
+    }
+    return true;
+}
+
+}  // namespace platform

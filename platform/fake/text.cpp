@@ -1,0 +1,15 @@
+#include "platform/text.h"
+
+namespace platform {
+
+// Latin-1 stands for the ANSI code page; everything beyond it becomes the default character.
+std::string ToAnsiCodePage(const std::wstring& text)
+{
+    std::string narrow;
+    for (const wchar_t character : text) {
+        narrow += character >= 0 && character <= 0xFF ? static_cast<char>(character) : '?';
+    }
+    return narrow;
+}
+
+}  // namespace platform

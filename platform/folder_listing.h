@@ -1,0 +1,57 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct DirectoryEntry {
+    static constexpr std::uint32_t kDirectory = 0x10;
+    static constexpr std::uint32_t kReparsePoint = 0x400;
+
+    std::wstring name;
+    std::uint32_t attributes = 0;
+
+    bool IsDirectory() const { return (attributes & kDirectory) != 0; }
+    // Junctions, symbolic links and mount points: the only way a folder can lead back into a tree.
+    bool IsReparsePoint() const { return (attributes & kReparsePoint) != 0; }
+};
+
+// The system's path limit, terminating NUL included; a longer search pattern can't be listed, here
+// as on Windows without long-path support.
+inline bool FitsPathLimit(const std::wstring& path)
+{
+    return path.size() + 1 <= 260;
+}
+
+// Lists every entry matching a pattern (hidden, system and directory entries included) in the
+// file system's own order. A listing that can't be opened lists nothing; a failure to fetch the
+// next entry ends the listing as if it had reached its end.
+class FolderListing {
+public:
+    explicit FolderListing(const std::wstring& pattern);
+    ~FolderListing();
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    bool Next(DirectoryEntry& entry);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// What makes a folder the same folder whatever path leads to it.
+struct FolderIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    auto operator<=>(const FolderIdentity&) const = default;
+};
+
+// The identity of the folder a path leads to, links followed; none when it can't be opened.
+std::optional<FolderIdentity> IdentifyFolder(const std::wstring& folder);
+
+}  // namespace platform

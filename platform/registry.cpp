@@ -1,0 +1,173 @@
+#include "platform/registry.h"
+
+#include "platform/exception.h"
+
+namespace platform {
+
+namespace {
+
+const wchar_t kReadFailed[] = L"Echec à l'obtention des données pour '%s'";
+const wchar_t kWrongType[] = L"Type de données incorrect pour '%s'";
+const wchar_t kWriteFailed[] = L"Echec à la définition des données pour '%s'";
+
+std::wstring WithoutTrailingBackslash(const std::wstring& path)
+{
+    if (!path.empty() && path.back() == L'\\') {
+        return path.substr(0, path.size() - 1);
+    }
+    return path;
+}
+
+// Registry text is UTF-16LE as stored, which may lack its terminating NUL, hold NULs inside or
+// have an odd number of bytes: what stands before the first NUL is the text, a lone last byte is
+// dropped.
+std::wstring TextBeforeFirstNul(const std::vector<std::byte>& bytes)
+{
+    std::wstring text;
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+        const auto unit =
+            static_cast<wchar_t>(std::to_integer<unsigned>(bytes[at]) | std::to_integer<unsigned>(bytes[at + 1]) << 8);
+        if (unit == L'\0') {
+            break;
+        }
+        text.push_back(unit);
+    }
+    return text;
+}
+
+std::vector<std::byte> NulTerminatedText(const std::wstring& text)
+{
+    std::vector<std::byte> bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    for (const wchar_t unit : text) {
+        const auto code = static_cast<std::uint16_t>(unit);
+        bytes.push_back(static_cast<std::byte>(code & 0xFF));
+        bytes.push_back(static_cast<std::byte>(code >> 8));
+    }
+    bytes.insert(bytes.end(), 2, std::byte{0});
+    return bytes;
+}
+
+std::vector<std::byte> DwordBytes(std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    return {static_cast<std::byte>(bits & 0xFF), static_cast<std::byte>(bits >> 8 & 0xFF),
+            static_cast<std::byte>(bits >> 16 & 0xFF), static_cast<std::byte>(bits >> 24)};
+}
+
+std::int32_t IntegerFromDword(const std::vector<std::byte>& bytes)
+{
+    std::uint32_t bits = 0;
+    for (int at = 3; at >= 0; --at) {
+        bits = bits << 8 | std::to_integer<std::uint32_t>(bytes[static_cast<std::size_t>(at)]);
+    }
+    return static_cast<std::int32_t>(bits);
+}
+
+}  // namespace
+
+bool TRegistry::KeyExists(const std::wstring& path) const
+{
+    return RegistryKey::Open(WithoutTrailingBackslash(path), RegistryAccess::KeyRead, false).IsOpen();
+}
+
+bool TRegistry::OpenKey(const std::wstring& path, bool canCreate)
+{
+    current_ = RegistryKey::Open(WithoutTrailingBackslash(path), access_, canCreate);
+    return current_.IsOpen();
+}
+
+TStringList TRegistry::GetKeyNames() const
+{
+    return current_.IsOpen() ? current_.SubkeyNames() : TStringList{};
+}
+
+TStringList TRegistry::GetValueNames() const
+{
+    return current_.IsOpen() ? current_.ValueNames() : TStringList{};
+}
+
+TRegDataType TRegistry::GetDataType(const std::wstring& name) const
+{
+    const auto info = current_.IsOpen() ? current_.Describe(name) : std::nullopt;
+    if (!info) {
+        return rdUnknown;
+    }
+    switch (info->type) {
+        case registry_type::kText:
+            return rdString;
+        case registry_type::kExpandableText:
+            return rdExpandString;
+        case registry_type::kBinary:
+            return rdBinary;
+        case registry_type::kDword:
+            // Data of any other size holds no integer.
+            return info->size == 4 ? rdInteger : rdUnknown;
+        default:
+            return rdUnknown;
+    }
+}
+
+bool TRegistry::ValueExists(const std::wstring& name) const
+{
+    return current_.IsOpen() && current_.Describe(name).has_value();
+}
+
+std::wstring TRegistry::ReadString(const std::wstring& name) const
+{
+    if (!current_.IsOpen()) {
+        return L"";
+    }
+    ValueData value;
+    switch (current_.Read(name, value)) {
+        case ReadOutcome::Missing:
+            return L"";
+        case ReadOutcome::Failed:
+            throw ERegistryException(FillIn(kReadFailed, name));
+        case ReadOutcome::Read:
+            break;
+    }
+    if (value.type != registry_type::kText && value.type != registry_type::kExpandableText) {
+        throw ERegistryException(FillIn(kWrongType, name));
+    }
+    return TextBeforeFirstNul(value.bytes);
+}
+
+std::int32_t TRegistry::ReadInteger(const std::wstring& name) const
+{
+    ValueData value;
+    if (!current_.IsOpen() || current_.Read(name, value) != ReadOutcome::Read) {
+        throw ERegistryException(FillIn(kReadFailed, name));
+    }
+    if (value.type != registry_type::kDword) {
+        throw ERegistryException(FillIn(kWrongType, name));
+    }
+    if (value.bytes.size() != 4) {
+        throw ERegistryException(FillIn(kReadFailed, name));
+    }
+    return IntegerFromDword(value.bytes);
+}
+
+void TRegistry::WriteString(const std::wstring& name, const std::wstring& value)
+{
+    WriteData(name, registry_type::kText, NulTerminatedText(value));
+}
+
+void TRegistry::WriteExpandString(const std::wstring& name, const std::wstring& value)
+{
+    WriteData(name, registry_type::kExpandableText, NulTerminatedText(value));
+}
+
+void TRegistry::WriteInteger(const std::wstring& name, std::int32_t value)
+{
+    WriteData(name, registry_type::kDword, DwordBytes(value));
+}
+
+void TRegistry::WriteData(const std::wstring& name, std::uint32_t type, const std::vector<std::byte>& bytes)
+{
+    if (!current_.IsOpen() || !current_.Write(name, type, bytes)) {
+        throw ERegistryException(FillIn(kWriteFailed, name));
+    }
+}
+
+}  // namespace platform

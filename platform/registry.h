@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/registry_key.h"
+
+namespace platform {
+
+enum TRegDataType { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdInteger = 3, rdBinary = 4 };
+
+using TStringList = std::vector<std::wstring>;
+
+// A handle on the current user's part of the registry holding at most one open key, its current
+// key. Lookups and listings report failure by their result; reads and writes of value data raise
+// an ERegistryException naming the value.
+class TRegistry {
+public:
+    explicit TRegistry(RegistryAccess access) : access_(access) {}
+
+    // True when the key exists and can be opened for reading; the current key is unchanged.
+    bool KeyExists(const std::wstring& path) const;
+    // Makes the key current; false on failure, leaving no key open.
+    bool OpenKey(const std::wstring& path, bool canCreate);
+
+    TStringList GetKeyNames() const;
+    TStringList GetValueNames() const;
+    TRegDataType GetDataType(const std::wstring& name) const;
+    bool ValueExists(const std::wstring& name) const;
+
+    // Text of a plain or expandable string up to its first NUL; empty for a missing value or with
+    // no open key.
+    std::wstring ReadString(const std::wstring& name) const;
+    std::int32_t ReadInteger(const std::wstring& name) const;
+
+    void WriteString(const std::wstring& name, const std::wstring& value);
+    void WriteExpandString(const std::wstring& name, const std::wstring& value);
+    void WriteInteger(const std::wstring& name, std::int32_t value);
+
+private:
+    void WriteData(const std::wstring& name, std::uint32_t type, const std::vector<std::byte>& bytes);
+
+    RegistryAccess access_;
+    RegistryKey current_;
+};
+
+}  // namespace platform

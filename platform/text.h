@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Every occurrence of `from` in `text` replaced by `to`, left to right, without overlaps, with the
+// same letter case.
+std::wstring ReplaceStr(const std::wstring& text, const std::wstring& from, const std::wstring& to);
+
+// The text in the system's ANSI code page, through the system's standard conversion: a character
+// the code page lacks becomes its best-fit look-alike or the default character.
+std::string ToAnsiCodePage(const std::wstring& text);
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "settings_migration/copy_value.h"
+
+namespace settings_migration {
+
+// Carries the current user's settings from the newest earlier edition to the current one.
+void MigrateSettings();
+
+// Carries the tree of the key sourceBase + subkey into targetBase + subkey: subkeys first, then
+// the key's own values. Creates no key by itself.
+void CopyKeyTree(const std::wstring& subkey, const std::wstring& sourceBase, const std::wstring& targetBase,
+                 const MigrationRun& run);
+
+}  // namespace settings_migration

@@ -1,0 +1,214 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/exception.h"
+#include "platform/fake/fake_world.h"
+
+namespace platform {
+namespace {
+
+using fake::TheWorld;
+
+const std::wstring kKey = L"Software\\Essai";
+
+std::vector<std::byte> Bytes(std::initializer_list<unsigned> values)
+{
+    std::vector<std::byte> bytes;
+    for (const unsigned value : values) {
+        bytes.push_back(static_cast<std::byte>(value));
+    }
+    return bytes;
+}
+
+std::vector<std::byte> Utf16(const std::wstring& text)
+{
+    std::vector<std::byte> bytes;
+    for (const wchar_t unit : text) {
+        bytes.push_back(static_cast<std::byte>(static_cast<unsigned>(unit) & 0xFF));
+        bytes.push_back(static_cast<std::byte>(static_cast<unsigned>(unit) >> 8 & 0xFF));
+    }
+    return bytes;
+}
+
+std::wstring MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ERegistryException& error) {
+        return error.Message();
+    }
+    return L"(no error)";
+}
+
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override { fake::ResetWorld(); }
+
+    TRegistry OpenedOn(const std::wstring& path, RegistryAccess access = RegistryAccess::KeyRead)
+    {
+        TRegistry registry(access);
+        EXPECT_TRUE(registry.OpenKey(path, false));
+        return registry;
+    }
+};
+
+TEST_F(RegistryTest, ReadsTextUpToItsFirstNulWhateverItsShape)
+{
+    struct Case {
+        std::string shape;
+        std::uint32_t type;
+        std::vector<std::byte> data;
+        std::wstring text;
+    };
+    std::vector<std::byte> noNul = Utf16(L"abc");
+    std::vector<std::byte> oddCount = Utf16(L"abc");
+    oddCount.push_back(std::byte{'d'});
+    std::vector<std::byte> innerNul = Utf16(std::wstring(L"avant\0après", 11));
+    const std::wstring large(1 << 19, L'x');
+    const Case cases[] = {
+        {"terminated", 1, Utf16(std::wstring(L"abc\0", 4)), L"abc"},
+        {"no terminating NUL", 1, noNul, L"abc"},
+        {"odd number of bytes", 1, oddCount, L"abc"},
+        {"NUL inside", 1, innerNul, L"avant"},
+        {"expandable", 2, Utf16(L"%TEMP%\\x"), L"%TEMP%\\x"},
+        {"empty", 1, {}, L""},
+        {"a single byte", 1, Bytes({'a'}), L""},
+        {"a lone NUL", 1, Bytes({0, 0}), L""},
+        {"accents", 1, Utf16(L"Fambrélune"), L"Fambrélune"},
+        {"one megabyte", 1, Utf16(large), large},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TheWorld().registry.SetValue(kKey, L"Texte", c.type, c.data);
+
+        EXPECT_EQ(OpenedOn(kKey).ReadString(L"Texte"), c.text) << c.shape;
+    }
+}
+
+TEST_F(RegistryTest, ReadsTextAsEmptyWhenThereIsNone)
+{
+    TheWorld().registry.AddKey(kKey);
+    EXPECT_EQ(OpenedOn(kKey).ReadString(L"Absente"), L"");
+    EXPECT_EQ(TRegistry(RegistryAccess::KeyRead).ReadString(L"Absente"), L"");
+}
+
+TEST_F(RegistryTest, ReportsDataItCantReadAsTheFrameworkDoes)
+{
+    auto& registry = TheWorld().registry;
+    registry.SetValue(kKey, L"Court", 4, Bytes({1, 2}));
+    registry.SetValue(kKey, L"Binaire", 3, Bytes({1, 2, 3, 4}));
+    registry.SetDword(kKey, L"Nombre", 1);
+    const TRegistry opened = OpenedOn(kKey);
+    const TRegistry closed(RegistryAccess::KeyRead);
+
+    EXPECT_EQ(MessageOf([&] { opened.ReadInteger(L"Absent"); }), L"Echec à l'obtention des données pour 'Absent'");
+    EXPECT_EQ(MessageOf([&] { closed.ReadInteger(L"Nombre"); }), L"Echec à l'obtention des données pour 'Nombre'");
+    EXPECT_EQ(MessageOf([&] { opened.ReadInteger(L"Court"); }), L"Echec à l'obtention des données pour 'Court'");
+    EXPECT_EQ(MessageOf([&] { opened.ReadInteger(L"Binaire"); }), L"Type de données incorrect pour 'Binaire'");
+    EXPECT_EQ(MessageOf([&] { opened.ReadString(L"Nombre"); }), L"Type de données incorrect pour 'Nombre'");
+}
+
+TEST_F(RegistryTest, ReadsSignedIntegers)
+{
+    TheWorld().registry.SetDword(kKey, L"Negatif", 0xFFFFFFFF);
+    TheWorld().registry.SetDword(kKey, L"Grand", 0x7FFFFFFF);
+    const TRegistry opened = OpenedOn(kKey);
+    EXPECT_EQ(opened.ReadInteger(L"Negatif"), -1);
+    EXPECT_EQ(opened.ReadInteger(L"Grand"), 0x7FFFFFFF);
+}
+
+TEST_F(RegistryTest, TellsTheKindOfEachValue)
+{
+    struct Case {
+        std::uint32_t type;
+        std::size_t size;
+        TRegDataType kind;
+    };
+    const Case cases[] = {
+        {0, 0, rdUnknown}, {1, 2, rdString},  {2, 2, rdExpandString}, {3, 5, rdBinary},
+        {4, 4, rdInteger}, {4, 2, rdUnknown}, {4, 8, rdUnknown},      {4, 0, rdUnknown},
+        {5, 4, rdUnknown}, {7, 4, rdUnknown}, {11, 8, rdUnknown},     {0x12345678, 1, rdUnknown},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TheWorld().registry.SetValue(kKey, L"V", c.type, std::vector<std::byte>(c.size));
+        EXPECT_EQ(OpenedOn(kKey).GetDataType(L"V"), c.kind) << "type " << c.type << ", " << c.size << " bytes";
+    }
+    EXPECT_EQ(OpenedOn(kKey).GetDataType(L"Absente"), rdUnknown);
+}
+
+TEST_F(RegistryTest, ComparesNamesWithoutRegardToLetterCase)
+{
+    TheWorld().registry.SetString(kKey + L"\\Sous", L"Valeur", L"x");
+    TRegistry registry(RegistryAccess::KeyRead);
+
+    EXPECT_TRUE(registry.KeyExists(L"SOFTWARE\\essai\\SOUS\\"));
+    ASSERT_TRUE(registry.OpenKey(L"software\\ESSAI\\sous\\", false));
+    EXPECT_TRUE(registry.ValueExists(L"VALEUR"));
+    EXPECT_EQ(registry.ReadString(L"valeur"), L"x");
+}
+
+TEST_F(RegistryTest, AFailedOpenLeavesNoKeyOpen)
+{
+    TheWorld().registry.SetString(kKey, L"Valeur", L"x");
+    TheWorld().registry.AddKey(kKey + L"\\Sous");
+    TRegistry registry(RegistryAccess::KeyAllAccess);
+    ASSERT_TRUE(registry.OpenKey(kKey, false));
+
+    EXPECT_FALSE(registry.OpenKey(kKey + L"\\Absente", false));
+
+    EXPECT_TRUE(registry.GetKeyNames().empty());
+    EXPECT_TRUE(registry.GetValueNames().empty());
+    EXPECT_FALSE(registry.ValueExists(L"Valeur"));
+    EXPECT_EQ(MessageOf([&] { registry.WriteString(L"Valeur", L"y"); }),
+              L"Echec à la définition des données pour 'Valeur'");
+}
+
+TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
+{
+    auto& registry = TheWorld().registry;
+    const std::wstring longName(16383, L'n');
+    const std::wstring longKey(255, L'k');
+    registry.SetString(kKey, L"Zeta", L"");
+    registry.SetString(kKey, L"", L"défaut");
+    registry.SetString(kKey, longName, L"");
+    registry.AddKey(kKey + L"\\B");
+    registry.AddKey(kKey + L"\\" + longKey);
+    const TRegistry opened = OpenedOn(kKey);
+
+    EXPECT_EQ(opened.GetValueNames(), (TStringList{L"Zeta", L"", longName}));
+    EXPECT_EQ(opened.GetKeyNames(), (TStringList{L"B", longKey}));
+    EXPECT_EQ(opened.ReadString(L""), L"défaut");
+}
+
+TEST_F(RegistryTest, WritesEachKindCreatingKeysOnlyWhenAsked)
+{
+    TRegistry registry(RegistryAccess::KeyAllAccess);
+    EXPECT_FALSE(registry.OpenKey(kKey + L"\\Neuve", false));
+    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve\\Plus\\", true));
+
+    registry.WriteString(L"Texte", L"été");
+    registry.WriteExpandString(L"Chemin", L"%TEMP%");
+    registry.WriteInteger(L"Nombre", -2);
+    registry.WriteString(L"Texte", L"hiver");
+
+    EXPECT_EQ(registry.GetDataType(L"Texte"), rdString);
+    EXPECT_EQ(registry.ReadString(L"Texte"), L"hiver");
+    EXPECT_EQ(registry.GetDataType(L"Chemin"), rdExpandString);
+    EXPECT_EQ(registry.ReadString(L"Chemin"), L"%TEMP%");
+    EXPECT_EQ(registry.ReadInteger(L"Nombre"), -2);
+    const auto* stored = TheWorld().registry.FindKey(kKey + L"\\Neuve\\Plus")->FindValue(L"Texte");
+    EXPECT_EQ(stored->bytes, Utf16(std::wstring(L"hiver\0", 6)));
+}
+
+TEST_F(RegistryTest, AReadOnlyHandleRefusesWrites)
+{
+    TheWorld().registry.AddKey(kKey);
+    TRegistry registry = OpenedOn(kKey);
+    EXPECT_EQ(MessageOf([&] { registry.WriteInteger(L"Nombre", 1); }),
+              L"Echec à la définition des données pour 'Nombre'");
+}
+
+}  // namespace
+}  // namespace platform

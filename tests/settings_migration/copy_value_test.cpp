@@ -1,0 +1,253 @@
+#include "settings_migration/copy_value.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/exception.h"
+#include "platform/fake/fake_world.h"
+#include "tests/settings_migration/registry_tree.h"
+
+namespace settings_migration {
+namespace {
+
+using platform::fake::TheWorld;
+using testing_support::TreeAt;
+
+const std::wstring kSource = L"Software\\ORVE\\Fambrelune2021\\";
+const std::wstring kTarget = L"Software\\ORVE\\Fambrelune2022\\";
+
+class CopyValueTest : public testing::Test {
+protected:
+    void SetUp() override { platform::fake::ResetWorld(); }
+
+    // Carries one value of the 2021 key `subkey` as a run from 2021 would.
+    void Copy(const std::wstring& subkey, const std::wstring& name)
+    {
+        platform::TRegistry source(platform::RegistryAccess::KeyRead);
+        source.OpenKey(kSource + subkey, false);
+        KeyPair keys(source, kSource + subkey, kTarget + subkey);
+        CopyValue(name, source.GetDataType(name), keys, run_);
+    }
+
+    const MigrationRun run_{ExcludedNames(), L"2021"};
+};
+
+TEST_F(CopyValueTest, SkipsValuesWhosePathHoldsAnExcludedName)
+{
+    struct Case {
+        std::wstring key;
+        std::wstring name;
+        bool copied;
+    };
+    const Case cases[] = {
+        {L"Options", L"PremierLancementVersion", false},
+        {L"Options", L"Premier Lancement", false},
+        {L"Options", L"IntervalVerifMAJ", false},
+        {L"Options\\Profond\\Encore", L"IntervalVerifMAJ", false},
+        {L"Options", L"DateLastVerifMAJ", false},
+        {L"Options", L"MajorUpdate\t\t\t\t\t\t\t\t", false},
+        {L"Options", L"VersionG", false},
+        {L"Options", L"OrigineDonnee", false},
+        {L"Options", L"Affiche le bouton d'actualite", false},
+        // Anywhere in the path, in a key's name as in the value's.
+        {L"VersionGénérale", L"Couleur", false},
+        {L"Options\\IntervalVerifMAJ", L"", false},
+        {L"Options", L"AncienPremierLancementVersion2", false},
+        // Only the same letter case counts, and only the whole entry.
+        {L"Options", L"premier lancement", true},
+        {L"Options", L"intervalverifmaj", true},
+        {L"Options", L"MajorUpdate", true},
+        {L"Options", L"MajorUpdate\t\t\t\t\t\t\t", true},
+        {L"Options", L"Version", true},
+        {L"Options", L"Affiche le bouton d'actualité", true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TheWorld().registry.SetString(kSource + c.key, c.name, L"valeur");
+
+        Copy(c.key, c.name);
+
+        const auto target = TheWorld().registry.FindKey(kTarget + c.key);
+        const bool copied = target != nullptr && target->FindValue(c.name) != nullptr;
+        EXPECT_EQ(copied, c.copied) << testing::PrintToString(c.key + L"\\" + c.name);
+        // An excluded value opens and creates nothing.
+        EXPECT_EQ(target != nullptr, c.copied) << testing::PrintToString(c.key + L"\\" + c.name);
+    }
+}
+
+TEST_F(CopyValueTest, CarriesStringsExpandableStringsAndIntegersOnly)
+{
+    auto& registry = TheWorld().registry;
+    registry.SetString(kSource + L"Options", L"Texte", L"bonjour");
+    registry.SetExpandString(kSource + L"Options", L"Chemin", L"%USERPROFILE%\\Fambrelune");
+    registry.SetDword(kSource + L"Options", L"Taille", 0xFFFFFFFE);
+    registry.SetValue(kSource + L"Options", L"Bloc", 3, {std::byte{1}, std::byte{2}});
+    registry.SetValue(kSource + L"Options", L"Liste", 7, {std::byte{'a'}, std::byte{0}, std::byte{0}, std::byte{0}});
+    registry.SetValue(kSource + L"Options", L"Grand", 11, std::vector<std::byte>(8, std::byte{1}));
+    registry.SetValue(kSource + L"Options", L"Rien", 0, {});
+
+    for (const auto* name : {L"Texte", L"Chemin", L"Taille", L"Bloc", L"Liste", L"Grand", L"Rien"}) {
+        Copy(L"Options", name);
+    }
+
+    EXPECT_EQ(TreeAt(kTarget), (std::vector<std::wstring>{
+                                   L"[]",
+                                   L"[Options]",
+                                   L"Texte = sz:bonjour",
+                                   L"Chemin = expand:%USERPROFILE%\\Fambrelune",
+                                   L"Taille = dword:4294967294",
+                               }));
+}
+
+TEST_F(CopyValueTest, AKindNotCarriedStillCreatesItsTargetKey)
+{
+    TheWorld().registry.SetValue(kSource + L"Options\\Binaire", L"Bloc", 3, {std::byte{1}});
+
+    Copy(L"Options\\Binaire", L"Bloc");
+
+    EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]", L"[Binaire]"}));
+}
+
+TEST_F(CopyValueTest, NeverOverwritesAValueWhateverItsKindOrLetterCase)
+{
+    struct Case {
+        std::wstring targetName;
+        std::uint32_t targetValue;
+        std::wstring sourceName;
+        std::uint32_t sourceType;
+    };
+    const Case cases[] = {
+        {L"Valeur", 7, L"Valeur", 4},
+        {L"Valeur", 7, L"Valeur", 1},
+        {L"Valeur", 7, L"Valeur", 2},
+        {L"VALEUR", 7, L"valeur", 4},
+        {L"", 7, L"", 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        auto& registry = TheWorld().registry;
+        registry.SetDword(kTarget + L"Options", c.targetName, c.targetValue);
+        if (c.sourceType == 4) {
+            registry.SetDword(kSource + L"Options", c.sourceName, 99);
+        } else {
+            registry.SetValue(kSource + L"Options", c.sourceName, c.sourceType, {std::byte{'x'}, std::byte{0}});
+        }
+
+        Copy(L"Options", c.sourceName);
+
+        EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]", c.targetName + L" = dword:7"}))
+            << testing::PrintToString(c.sourceName);
+    }
+}
+
+TEST_F(CopyValueTest, CarriesTheUnnamedDefaultValue)
+{
+    TheWorld().registry.SetString(kSource + L"Options", L"", L"défaut");
+
+    Copy(L"Options", L"");
+
+    EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]", L" = sz:défaut"}));
+}
+
+TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
+{
+    const std::wstring documents = L"C:\\Users\\Utilisateur\\Documents\\";
+    const std::wstring oldFile = documents + L"Mes descriptifs 2021\\notes2021.txt";
+    const std::wstring newFile = documents + L"Mes descriptifs 2022\\notes2022.txt";
+    struct Case {
+        std::string name;
+        bool oldFileThere;
+        bool newFolderThere;
+        bool newFileThere;
+        std::wstring expectedValue;  // empty: the value is dropped
+        std::string expectedNewContent;
+    };
+    const Case cases[] = {
+        {"copied, then carried", true, true, false, L"sz:" + newFile, "ancien"},
+        {"no document to copy", false, true, false, L"", ""},
+        {"no folder to copy it to", true, false, false, L"", ""},
+        {"already there, left alone", true, true, true, L"sz:" + newFile, "déjà là"},
+        {"already there, nothing to copy", false, true, true, L"sz:" + newFile, "déjà là"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        auto& files = TheWorld().files;
+        files.AddFolder(documents + L"Mes descriptifs 2021");
+        if (c.oldFileThere) {
+            files.AddFile(oldFile, "ancien");
+        }
+        if (c.newFolderThere) {
+            files.AddFolder(documents + L"Mes descriptifs 2022");
+        }
+        if (c.newFileThere) {
+            files.AddFile(newFile, "déjà là");
+        }
+        TheWorld().registry.SetString(kSource + L"Fichiers", L"Dernier", oldFile);
+
+        Copy(L"Fichiers", L"Dernier");
+
+        const std::vector<std::wstring> expected =
+            c.expectedValue.empty() ? std::vector<std::wstring>{L"[]"}
+                                    : std::vector<std::wstring>{L"[]", L"Dernier = " + c.expectedValue};
+        EXPECT_EQ(TreeAt(kTarget + L"Fichiers"), expected) << c.name;
+        const auto* copy = files.Find(newFile);
+        EXPECT_EQ(copy != nullptr ? copy->content : "", c.expectedNewContent) << c.name;
+        EXPECT_NE(files.Find(oldFile) != nullptr, !c.oldFileThere) << c.name;
+    }
+}
+
+TEST_F(CopyValueTest, RewritesOnlyPlainStringsThatHoldTheMarker)
+{
+    auto& files = TheWorld().files;
+    files.AddFolder(L"C:\\Docs\\Mes descriptifs 2021\\Dossier");
+    files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022\\Dossier");
+    files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
+    auto& registry = TheWorld().registry;
+    registry.SetString(kSource + L"F", L"UnDossier", L"C:\\Docs\\Mes descriptifs 2021\\Dossier");
+    registry.SetExpandString(kSource + L"F", L"Etendu", L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
+    registry.SetString(kSource + L"F", L"Casse", L"C:\\Docs\\mes descriptifs 2021\\a.txt");
+    registry.SetString(kSource + L"F", L"SansEspace", L"C:\\Docs\\Mes descriptifs2021\\a.txt");
+    registry.SetString(kSource + L"F", L"Annee", L"Copie de 2021");
+
+    for (const auto* name : {L"UnDossier", L"Etendu", L"Casse", L"SansEspace", L"Annee"}) {
+        Copy(L"F", name);
+    }
+
+    EXPECT_EQ(TreeAt(kTarget + L"F"), (std::vector<std::wstring>{
+                                          L"[]",
+                                          L"Etendu = expand:C:\\Docs\\Mes descriptifs 2021\\a.txt",
+                                          L"Casse = sz:C:\\Docs\\mes descriptifs 2021\\a.txt",
+                                          L"SansEspace = sz:C:\\Docs\\Mes descriptifs2021\\a.txt",
+                                          L"Annee = sz:Copie de 2021",
+                                      }));
+    EXPECT_EQ(files.Find(L"C:\\Docs\\Mes descriptifs 2022\\a.txt"), nullptr);
+}
+
+TEST_F(CopyValueTest, ADwordThatIsNotFourBytesIsNotCarried)
+{
+    auto& registry = TheWorld().registry;
+    registry.SetValue(kSource + L"Options", L"Court", 4, {std::byte{1}, std::byte{2}});
+    registry.SetValue(kSource + L"Options", L"Long", 4, std::vector<std::byte>(8, std::byte{0xFF}));
+    registry.SetValue(kSource + L"Options", L"Vide", 4, {});
+
+    for (const auto* name : {L"Court", L"Long", L"Vide"}) {
+        EXPECT_NO_THROW(Copy(L"Options", name));
+    }
+
+    EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]"}));
+}
+
+TEST_F(CopyValueTest, ARefusedWriteRaisesTheRegistryError)
+{
+    TheWorld().registry.SetString(kSource + L"Options", L"Texte", L"bonjour");
+    TheWorld().registry.AddKey(kTarget + L"Options").acceptsWrites = false;
+
+    try {
+        Copy(L"Options", L"Texte");
+        FAIL() << "no error";
+    } catch (const platform::ERegistryException& error) {
+        EXPECT_EQ(error.Message(), L"Echec à la définition des données pour 'Texte'");
+    }
+}
+
+}  // namespace
+}  // namespace settings_migration

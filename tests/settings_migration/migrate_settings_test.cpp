@@ -1,0 +1,185 @@
+#include "settings_migration/migrate_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/exception.h"
+#include "platform/fake/fake_world.h"
+#include "tests/settings_migration/registry_tree.h"
+
+namespace settings_migration {
+namespace {
+
+using platform::fake::TheWorld;
+using testing_support::TreeAt;
+
+const std::wstring k2021 = L"Software\\ORVE\\Fambrelune2021\\";
+const std::wstring k2022 = L"Software\\ORVE\\Fambrelune2022\\";
+
+class MigrateSettingsTest : public testing::Test {
+protected:
+    void SetUp() override { platform::fake::ResetWorld(); }
+
+    platform::fake::Registry& Registry() { return TheWorld().registry; }
+};
+
+TEST_F(MigrateSettingsTest, CarriesEverySubkeyTreeButNotTheEditionsOwnValues)
+{
+    Registry().SetString(k2021, L"Installation", L"C:\\Programmes");
+    Registry().SetString(k2021 + L"Options", L"Langue", L"fr");
+    Registry().SetDword(k2021 + L"Options", L"IntervalVerifMAJ", 7);
+    Registry().SetDword(k2021 + L"Options\\Couleurs", L"Fond", 3);
+    Registry().SetString(k2021 + L"Options\\Couleurs\\Vide\\PlusVide", L"Premier Lancement", L"oui");
+    Registry().AddKey(k2021 + L"Options\\SansRien");
+    Registry().SetExpandString(k2021 + L"Fenetres\\Principale", L"Gabarit", L"%APPDATA%\\g.xml");
+
+    MigrateSettings();
+
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{
+                                 L"[]",
+                                 L"[Options]",
+                                 L"Langue = sz:fr",
+                                 L"[Options\\Couleurs]",
+                                 L"Fond = dword:3",
+                                 L"[Fenetres]",
+                                 L"[Fenetres\\Principale]",
+                                 L"Gabarit = expand:%APPDATA%\\g.xml",
+                             }));
+}
+
+TEST_F(MigrateSettingsTest, WalksSubkeysBeforeValues)
+{
+    Registry().SetString(k2021 + L"Options", L"Premiere", L"a");
+    Registry().SetString(k2021 + L"Options\\Sous", L"Seconde", L"b");
+    Registry().AddKey(k2022 + L"Options\\Sous").acceptsWrites = false;
+
+    EXPECT_THROW(MigrateSettings(), platform::ERegistryException);
+
+    EXPECT_EQ(TreeAt(k2022 + L"Options"), (std::vector<std::wstring>{L"[]", L"[Sous]"}));
+}
+
+TEST_F(MigrateSettingsTest, WithNoEarlierEditionWritesNothingAtAll)
+{
+    Registry().SetString(L"Software\\ORVE\\Fambrelune2008\\Options", L"Langue", L"fr");
+
+    MigrateSettings();
+
+    EXPECT_EQ(Registry().FindKey(k2022), nullptr);
+    EXPECT_EQ(Registry().keysCreated, 0u);
+}
+
+TEST_F(MigrateSettingsTest, CarriesOnlyTheNewestEarlierEdition)
+{
+    Registry().SetString(L"Software\\ORVE\\Fambrelune2019\\Options", L"De2019", L"oui");
+    Registry().SetString(L"Software\\ORVE\\Fambrelune2016\\Options", L"De2016", L"oui");
+
+    MigrateSettings();
+
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[Options]", L"De2019 = sz:oui"}));
+}
+
+TEST_F(MigrateSettingsTest, KeepsWhatTheCurrentEditionHoldsAndAddsWhatItLacks)
+{
+    Registry().SetString(k2022 + L"Options", L"Langue", L"en");
+    Registry().SetString(k2021 + L"Options", L"Langue", L"fr");
+    Registry().SetString(k2021 + L"Options", L"Theme", L"sombre");
+
+    MigrateSettings();
+
+    EXPECT_EQ(TreeAt(k2022 + L"Options"), (std::vector<std::wstring>{L"[]", L"Langue = sz:en", L"Theme = sz:sombre"}));
+}
+
+TEST_F(MigrateSettingsTest, ASecondRunOnlyAddsDocumentsThatHaveSinceAppeared)
+{
+    TheWorld().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt", "a");
+    TheWorld().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\b.txt", "b");
+    Registry().SetString(k2021 + L"Fichiers", L"A", L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
+    Registry().SetString(k2021 + L"Fichiers", L"B", L"C:\\Docs\\Mes descriptifs 2021\\b.txt");
+    Registry().SetDword(k2021 + L"Options", L"Zoom", 120);
+
+    MigrateSettings();
+    const auto afterFirstRun = TreeAt(k2022);
+    MigrateSettings();
+    EXPECT_EQ(TreeAt(k2022), afterFirstRun);
+
+    TheWorld().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
+    MigrateSettings();
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{
+                                 L"[]",
+                                 L"[Fichiers]",
+                                 L"A = sz:C:\\Docs\\Mes descriptifs 2022\\a.txt",
+                                 L"B = sz:C:\\Docs\\Mes descriptifs 2022\\b.txt",
+                                 L"[Options]",
+                                 L"Zoom = dword:120",
+                             }));
+}
+
+TEST_F(MigrateSettingsTest, ARegistryErrorEndsTheRunKeepingWhatWasWritten)
+{
+    Registry().SetString(k2021 + L"A", L"Avant", L"1");
+    Registry().SetString(k2021 + L"B", L"Refusee", L"2");
+    Registry().SetString(k2021 + L"B", L"Suivante", L"3");
+    Registry().SetString(k2021 + L"C", L"Apres", L"4");
+    Registry().AddKey(k2022 + L"B").acceptsWrites = false;
+
+    try {
+        MigrateSettings();
+        FAIL() << "no error";
+    } catch (const platform::ERegistryException& error) {
+        EXPECT_EQ(error.Message(), L"Echec à la définition des données pour 'Refusee'");
+    }
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[B]", L"[A]", L"Avant = sz:1"}));
+}
+
+TEST_F(MigrateSettingsTest, GoesOnPastKeysThatCantBeOpened)
+{
+    Registry().SetString(k2021 + L"A\\Ferme", L"Cachee", L"1");
+    Registry().SetString(k2021 + L"A", L"Visible", L"2");
+    Registry().AddKey(k2021 + L"A\\Ferme").opens = false;
+
+    MigrateSettings();
+
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[A]", L"Visible = sz:2"}));
+}
+
+TEST_F(MigrateSettingsTest, AKeyThatVanishesAfterItsListingCarriesNothing)
+{
+    Registry().SetString(k2021 + L"A", L"Texte", L"le texte");
+    Registry().SetDword(k2021 + L"A", L"Nombre", 5);
+    Registry().SetString(k2021 + L"B", L"Autre", L"reste");
+    Registry().afterValuesListed = [](const std::wstring& path) {
+        if (path == L"Software\\ORVE\\Fambrelune2021\\A") {
+            TheWorld().registry.DeleteKey(path);
+        }
+    };
+
+    MigrateSettings();
+
+    // Its values can't be read any more: none is carried, not even as empty text.
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[A]", L"[B]", L"Autre = sz:reste"}));
+}
+
+TEST_F(MigrateSettingsTest, MalformedIntegersAreLeftBehindAndTheRunGoesOn)
+{
+    Registry().SetValue(k2021 + L"A", L"Casse", 4, {std::byte{1}, std::byte{2}, std::byte{3}});
+    Registry().SetDword(k2021 + L"A", L"Saine", 42);
+
+    MigrateSettings();
+
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[A]", L"Saine = dword:42"}));
+}
+
+TEST_F(MigrateSettingsTest, ChangesNothingUnderTheEarlierEdition)
+{
+    TheWorld().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
+    TheWorld().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
+    Registry().SetString(k2021 + L"F", L"A", L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
+    Registry().SetDword(k2021 + L"G\\H", L"B", 1);
+    const auto before = TreeAt(k2021);
+
+    MigrateSettings();
+
+    EXPECT_EQ(TreeAt(k2021), before);
+}
+
+}  // namespace
+}  // namespace settings_migration

@@ -1,0 +1,61 @@
+# Shared by the scripts: installs what they need on a fresh Debian machine, prepares a throwaway
+# Wine prefix, and starts and stops a virtual display. Sourced, not run.
+
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+REQUIRED_PACKAGES=(cmake make g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
+  binutils-mingw-w64-x86-64 googletest libgtest-dev wine wine64 xvfb xdotool zip python3 clang-format)
+
+say() { printf '\n== %s\n' "$*"; }
+
+install_requirements() {
+  local missing=()
+  for package in "${REQUIRED_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  say "Installing ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# A fresh Wine prefix at $1, its wineserver kept alive until stop_wine.
+start_wine() {
+  export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  say "Preparing the Wine prefix $WINEPREFIX"
+  "$WINE" wineboot -i >/dev/null 2>&1
+  # Unmanaged windows close at once; managed ones keep a closed box around for about 2 s.
+  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$WINESERVER" -p
+}
+
+stop_wine() {
+  [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null || true
+}
+
+# A virtual display for the programs' error boxes, on the first free display number.
+start_display() {
+  local display=90
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$display"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && return 0; sleep 0.1; done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+stop_display() {
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
+}
+
+build_preset() {
+  say "Building $1"
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+}

@@ -1,0 +1,182 @@
+// Demarreur.exe for real: a folder mapped to the drive T:, the stand-in main application
+// recording its starts, the settings file read back, the error box read from its window.
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "tests/windows/test_support.h"
+
+namespace windows_tests {
+namespace {
+
+const std::wstring kNotInstalledBox =
+    L"Impossible de lancer Fambrélune sur votre support T:\\ !\nFambrélune n'est pas installé ...";
+
+class LauncherTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        drive_ = std::make_unique<MappedDrive>(L'T', NewWorkFolder(L"drive"));
+        CopyInto(ProgramsFolder() + L"\\Demarreur.exe", L"T:\\Outils\\Demarreur.exe");
+    }
+
+    static void PlaceProgram(const std::wstring& folder)
+    {
+        CopyInto(TestProgramsFolder() + L"\\Fambrelune.exe", folder + L"Fambrelune.exe");
+    }
+
+    static ProgramRun RunLauncher()
+    {
+        ProgramRun run = RunProgram(L"T:\\Outils\\Demarreur.exe");
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0u);
+        return run;
+    }
+
+    static void ExpectNoErrorBox(const ProgramRun& run)
+    {
+        for (const ErrorBoxSeen& box : run.errorBoxes) {
+            ADD_FAILURE() << "error box: " << Utf8(box.text);
+        }
+    }
+
+    void ExpectStartedFrom(const std::wstring& folder) const
+    {
+        const auto starts = record_.Starts(1);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].program, folder + L"Fambrelune.exe");
+        // The system reports the current folder without its trailing backslash.
+        EXPECT_EQ(starts[0].currentFolder + L"\\", folder);
+    }
+
+    static void WriteSettings(const std::string& ansiText) { WriteBytes(L"T:\\Fambrelune.ini", ansiText); }
+
+    // The settings file as text, whichever of the two encodings the system wrote it in.
+    static std::wstring Settings()
+    {
+        const std::string bytes = ReadBytes(L"T:\\Fambrelune.ini");
+        if (bytes.starts_with("\xFF\xFE")) {
+            return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+        }
+        std::wstring text(bytes.size(), L'\0');
+        text.resize(static_cast<std::size_t>(MultiByteToWideChar(
+            CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
+
+    StartRecord record_;
+    std::unique_ptr<MappedDrive> drive_;
+};
+
+TEST_F(LauncherTest, StartsFromTheDefaultFolderAndCreatesTheSettingsFile)
+{
+    PlaceProgram(L"T:\\Fambrélune\\");
+
+    const ProgramRun run = RunLauncher();
+
+    ExpectNoErrorBox(run);
+    ExpectStartedFrom(L"T:\\Fambrélune\\");
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Fambrélune\\\r\n");
+}
+
+TEST_F(LauncherTest, CompletesARememberedFolderWithItsBackslash)
+{
+    PlaceProgram(L"T:\\Appli\\");
+    WriteSettings("[Fambrelune]\r\nExecutable=T:\\Appli\r\n");
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(L"T:\\Appli\\");
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Appli\\\r\n");
+}
+
+TEST_F(LauncherTest, SearchesTheDriveWhenTheRememberedFolderIsStale)
+{
+    CreateFolders(L"T:\\Archives\\2019");
+    WriteBytes(L"T:\\Archives\\lisez-moi.txt", "x");
+    PlaceProgram(L"T:\\Nouveau\\Plus\\Bas\\");
+    WriteSettings("[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n");
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(L"T:\\Nouveau\\Plus\\Bas\\");
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Nouveau\\Plus\\Bas\\\r\n");
+}
+
+TEST_F(LauncherTest, ShowsTheErrorBoxWhenTheDriveHasNoProgram)
+{
+    CreateFolders(L"T:\\Vide\\Toujours");
+    WriteBytes(L"T:\\Vide\\FAMBRELUNE.EXE.txt", "x");
+
+    const ProgramRun run = RunLauncher();
+
+    ASSERT_EQ(run.errorBoxes.size(), 1u);
+    EXPECT_EQ(run.errorBoxes[0].caption, L"Erreur");
+    EXPECT_EQ(run.errorBoxes[0].text, kNotInstalledBox);
+    EXPECT_TRUE(record_.Starts(0).empty());
+    EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini"));
+}
+
+TEST_F(LauncherTest, ReachesAndRemembersAFolderOutsideTheAnsiCodePage)
+{
+    const std::wstring folder = L"T:\\Программа 中文\\";
+    PlaceProgram(folder);
+
+    ExpectNoErrorBox(RunLauncher());
+    ExpectStartedFrom(folder);
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=" + folder + L"\r\n");
+
+    // Listed first, a decoy would be found by any search: the second start must not search.
+    PlaceProgram(L"T:\\0-Leurre\\");
+    ExpectNoErrorBox(RunLauncher());
+    const auto starts = record_.Starts(2);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1].program, folder + L"Fambrelune.exe");
+}
+
+TEST_F(LauncherTest, ConvertsAnAnsiSettingsFileWhenTheFolderNeedsIt)
+{
+    WriteSettings("; r\xE9glages du support\r\n[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n");
+    const std::wstring folder = L"T:\\Ελληνικά\\";
+    PlaceProgram(folder);
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(folder);
+    EXPECT_TRUE(ReadBytes(L"T:\\Fambrelune.ini").starts_with("\xFF\xFE"));
+    EXPECT_EQ(Settings(), L"; réglages du support\r\n[Fambrelune]\r\nExecutable=" + folder + L"\r\n");
+}
+
+TEST_F(LauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)
+{
+    WriteSettings("[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n");
+    PlaceProgram(L"T:\\Nouveau\\");
+    // Held open by another program, the file can be neither read nor written.
+    const HANDLE held =
+        CreateFileW(L"T:\\Fambrelune.ini", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    const ProgramRun run = RunLauncher();
+    CloseHandle(held);
+
+    ExpectNoErrorBox(run);
+    ExpectStartedFrom(L"T:\\Nouveau\\");
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n");
+}
+
+TEST_F(LauncherTest, LinksLeadingBackIntoTheDriveDontTrapTheSearch)
+{
+    CreateFolders(L"T:\\A\\B");
+    MakeDirectoryLink(L"T:\\A\\Boucle1", L"T:\\");
+    MakeDirectoryLink(L"T:\\A\\Boucle2", L"T:\\");
+    MakeDirectoryLink(L"T:\\A\\B\\Retour", L"T:\\A");
+    PlaceProgram(L"T:\\Z\\");
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(L"T:\\Z\\");
+}
+
+}  // namespace
+}  // namespace windows_tests

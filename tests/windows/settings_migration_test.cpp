@@ -1,0 +1,201 @@
+// ReprisePrefs.exe for real: an earlier edition's tree seeded in the current user's registry, the
+// 2022 tree read back and compared with the tree written out by hand, real document files, and
+// the error box read from its window.
+
+#include <gtest/gtest.h>
+
+#include "tests/windows/test_support.h"
+
+namespace windows_tests {
+namespace {
+
+const std::wstring kProduct = L"Software\\ORVE";
+const std::wstring k2021 = L"Software\\ORVE\\Fambrelune2021\\";
+const std::wstring k2022 = L"Software\\ORVE\\Fambrelune2022\\";
+
+using Tree = std::vector<std::wstring>;
+
+class SettingsMigrationTest : public testing::Test {
+protected:
+    void SetUp() override { registry::DeleteTree(kProduct); }
+    void TearDown() override { registry::DeleteTree(kProduct); }
+
+    static void RunMigrationWithoutError()
+    {
+        const ProgramRun run = RunProgram(ProgramsFolder() + L"\\ReprisePrefs.exe");
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0u);
+        for (const ErrorBoxSeen& box : run.errorBoxes) {
+            ADD_FAILURE() << "error box: " << Utf8(box.text);
+        }
+    }
+};
+
+TEST_F(SettingsMigrationTest, CarriesTheNewestEarlierEditionByItsRules)
+{
+    using namespace registry;
+    SetString(k2021, L"Installation", L"C:\\Programmes\\Fambrelune 2021");
+    SetString(k2021 + L"Options", L"", L"défaut");
+    SetString(k2021 + L"Options", L"Langue", L"fr");
+    SetString(k2021 + L"Options", L"Premier Lancement", L"non");
+    SetString(k2021 + L"Options\\Couleurs", L"premier lancement", L"en minuscules");
+    SetDword(k2021 + L"Options", L"IntervalVerifMAJ", 7);
+    SetDword(k2021 + L"Options", L"Zoom", 0xFFFFFF9C);
+    SetString(k2021 + L"Options", L"MajorUpdate", L"seul");
+    SetString(k2021 + L"Options", L"MajorUpdate\t\t\t\t\t\t\t\t", L"suivi de huit tabulations");
+    SetExpandString(k2021 + L"Options", L"Gabarits", L"%APPDATA%\\Fambrelune\\Gabarits");
+    SetValue(k2021 + L"Options", L"Fenetre", REG_BINARY, "\x01\x02\x03");
+    SetValue(k2021 + L"Options", L"Recents", REG_MULTI_SZ, Utf16Bytes(std::wstring(L"a\0b\0\0", 5)));
+    SetValue(k2021 + L"Options", L"Compteur", REG_QWORD, std::string(8, '\x01'));
+    SetDword(k2021 + L"Options\\Couleurs", L"Fond", 3);
+    SetString(k2021 + L"VersionGénérale\\Detail", L"Couleur", L"rouge");
+    SetValue(k2021 + L"Binaire\\Seul", L"Bloc", REG_BINARY, "\x01");
+    CreateKey(k2021 + L"Vide\\Encore");
+    SetString(k2021 + L"SeulementExclus", L"DateLastVerifMAJ", L"2021-12-01");
+    SetString(k2022 + L"Options", L"LANGUE", L"en");
+    SetString(L"Software\\ORVE\\Fambrelune2019\\Options", L"De2019", L"oui");
+
+    RunMigrationWithoutError();
+
+    EXPECT_EQ(registry::Tree(k2022), (Tree{
+                                         L"[]",
+                                         L"[Binaire]",
+                                         L"[Binaire\\Seul]",
+                                         L"[Options]",
+                                         L" = sz:défaut",
+                                         L"Gabarits = expand:%APPDATA%\\Fambrelune\\Gabarits",
+                                         L"LANGUE = sz:en",
+                                         L"MajorUpdate = sz:seul",
+                                         L"Zoom = dword:4294967196",
+                                         L"[Options\\Couleurs]",
+                                         L"Fond = dword:3",
+                                         L"premier lancement = sz:en minuscules",
+                                     }));
+}
+
+TEST_F(SettingsMigrationTest, MovesDocumentPathsToTheNewEditionsFolder)
+{
+    const std::wstring documents = NewWorkFolder(L"documents") + L"\\";
+    const std::wstring old = documents + L"Mes descriptifs 2021\\";
+    const std::wstring current = documents + L"Mes descriptifs 2022\\";
+    WriteBytes(old + L"notes2021.txt", "notes");
+    WriteBytes(old + L"plan.txt", "nouveau plan");
+    WriteBytes(current + L"plan.txt", "plan déjà là");
+    CreateFolders(old + L"Dossier");
+    CreateFolders(current + L"Dossier");
+    const std::wstring noFolder = NewWorkFolder(L"sans-dossier") + L"\\";
+    WriteBytes(noFolder + L"Mes descriptifs 2021\\seul.txt", "seul");
+    using namespace registry;
+    SetString(k2021 + L"Fichiers", L"Copie", old + L"notes2021.txt");
+    SetString(k2021 + L"Fichiers", L"Absent", old + L"perdu.txt");
+    SetString(k2021 + L"Fichiers", L"DejaLa", old + L"plan.txt");
+    SetString(k2021 + L"Fichiers", L"UnDossier", old + L"Dossier");
+    SetString(k2021 + L"Fichiers", L"SansDossier", noFolder + L"Mes descriptifs 2021\\seul.txt");
+    SetExpandString(k2021 + L"Fichiers", L"Etendu", old + L"notes2021.txt");
+
+    RunMigrationWithoutError();
+
+    EXPECT_EQ(registry::Tree(k2022 + L"Fichiers"), (Tree{
+                                                       L"[]",
+                                                       L"Copie = sz:" + current + L"notes2022.txt",
+                                                       L"DejaLa = sz:" + current + L"plan.txt",
+                                                       L"Etendu = expand:" + old + L"notes2021.txt",
+                                                   }));
+    EXPECT_EQ(ReadBytes(current + L"notes2022.txt"), "notes");
+    EXPECT_EQ(ReadBytes(current + L"plan.txt"), "plan déjà là");
+    EXPECT_EQ(ReadBytes(old + L"notes2021.txt"), "notes");
+    EXPECT_FALSE(Exists(noFolder + L"Mes descriptifs 2022"));
+}
+
+TEST_F(SettingsMigrationTest, ASecondRunAddsOnlyDocumentsThatCanNowBeFound)
+{
+    const std::wstring documents = NewWorkFolder(L"documents") + L"\\";
+    WriteBytes(documents + L"Mes descriptifs 2021\\a.txt", "a");
+    registry::SetString(k2021 + L"Fichiers", L"A", documents + L"Mes descriptifs 2021\\a.txt");
+    registry::SetDword(k2021 + L"Options", L"Zoom", 120);
+
+    RunMigrationWithoutError();
+    const Tree afterFirstRun = registry::Tree(k2022);
+    EXPECT_EQ(afterFirstRun, (Tree{L"[]", L"[Fichiers]", L"[Options]", L"Zoom = dword:120"}));
+    registry::SetDword(k2022 + L"Options", L"Zoom", 90);
+    RunMigrationWithoutError();
+    EXPECT_EQ(registry::Tree(k2022), (Tree{L"[]", L"[Fichiers]", L"[Options]", L"Zoom = dword:90"}));
+
+    CreateFolders(documents + L"Mes descriptifs 2022");
+    RunMigrationWithoutError();
+    EXPECT_EQ(registry::Tree(k2022 + L"Fichiers"),
+              (Tree{L"[]", L"A = sz:" + documents + L"Mes descriptifs 2022\\a.txt"}));
+}
+
+TEST_F(SettingsMigrationTest, CarriesMalformedAndLargeDataSafely)
+{
+    using namespace registry;
+    SetValue(k2021 + L"Brut", L"SansNul", REG_SZ, Utf16Bytes(L"abc"));
+    SetValue(k2021 + L"Brut", L"Impair", REG_SZ, Utf16Bytes(L"abc") + "d");
+    SetValue(k2021 + L"Brut", L"NulDedans", REG_SZ, Utf16Bytes(std::wstring(L"avant\0après\0", 12)));
+    SetValue(k2021 + L"Brut", L"EtenduSansNul", REG_EXPAND_SZ, Utf16Bytes(L"%TEMP%"));
+    SetValue(k2021 + L"Brut", L"Vide", REG_SZ, "");
+    SetValue(k2021 + L"Brut", L"DwordCourt", REG_DWORD, "\x01\x02");
+    SetValue(k2021 + L"Brut", L"DwordLong", REG_DWORD, std::string(8, '\x7F'));
+    SetDword(k2021 + L"Brut", L"ApresLesDword", 5);
+    const std::wstring longName(16383, L'N');
+    const std::wstring longKey(255, L'K');
+    const std::wstring megabyte(1 << 19, L'm');
+    SetString(k2021 + L"Grand", longName, L"nom long");
+    SetString(k2021 + L"Grand\\" + longKey, L"Texte", megabyte);
+    std::wstring deep = L"Profond";
+    for (int level = 1; level < 100; ++level) {
+        deep += L"\\N" + std::to_wstring(level);
+    }
+    SetDword(k2021 + deep, L"Fond", 100);
+
+    RunMigrationWithoutError();
+
+    EXPECT_EQ(registry::Tree(k2022 + L"Brut"), (Tree{
+                                                   L"[]",
+                                                   L"ApresLesDword = dword:5",
+                                                   L"EtenduSansNul = expand:%TEMP%",
+                                                   L"Impair = sz:abc",
+                                                   L"NulDedans = sz:avant",
+                                                   L"SansNul = sz:abc",
+                                                   L"Vide = sz:",
+                                               }));
+    EXPECT_EQ(registry::Tree(k2022 + L"Grand"), (Tree{
+                                                    L"[]",
+                                                    longName + L" = sz:nom long",
+                                                    L"[" + longKey + L"]",
+                                                    L"Texte = sz:" + megabyte,
+                                                }));
+    EXPECT_EQ(registry::Tree(k2022 + deep), (Tree{L"[]", L"Fond = dword:100"}));
+}
+
+TEST_F(SettingsMigrationTest, ARefusedWriteShowsTheErrorBoxAndKeepsEarlierValues)
+{
+    using namespace registry;
+    SetString(k2021 + L"A", L"Avant", L"gardée");
+    SetString(k2021 + L"B\\C", L"Refusee", L"jamais écrite");
+    SetString(k2021 + L"D", L"Apres", L"jamais lue");
+    CreateKey(k2022);
+    // No lasting key can be created below a volatile one.
+    CreateVolatileKey(k2022 + L"B");
+
+    const ProgramRun run = RunProgram(ProgramsFolder() + L"\\ReprisePrefs.exe");
+
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_EQ(run.errorBoxes.size(), 1u);
+    EXPECT_EQ(run.errorBoxes[0].caption, L"ReprisePrefs");
+    EXPECT_EQ(run.errorBoxes[0].text, L"Echec à la définition des données pour 'Refusee'");
+    EXPECT_EQ(registry::Tree(k2022), (Tree{L"[]", L"[A]", L"Avant = sz:gardée", L"[B]"}));
+}
+
+TEST_F(SettingsMigrationTest, WithoutAnEarlierEditionTouchesNothing)
+{
+    registry::SetString(L"Software\\ORVE\\Fambrelune2008\\Options", L"Langue", L"fr");
+
+    RunMigrationWithoutError();
+
+    EXPECT_TRUE(registry::Tree(k2022).empty());
+}
+
+}  // namespace
+}  // namespace windows_tests

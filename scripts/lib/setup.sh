@@ -28,10 +28,10 @@ start_wine() {
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   say "Preparing the Wine prefix $WINEPREFIX"
+  "$WINESERVER" -p
   "$WINE" wineboot -i >/dev/null 2>&1
   # Unmanaged windows close at once; managed ones keep a closed box around for about 2 s.
   "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  "$WINESERVER" -p
 }
 
 stop_wine() {

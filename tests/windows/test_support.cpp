@@ -477,9 +477,3 @@ std::vector<std::wstring> registry::Tree(const std::wstring& path)
 }
 
 }  // namespace windows_tests
-
-int wmain(int argc, wchar_t** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -456,8 +456,8 @@ int wmain(int argc, wchar_t** argv)
         if (index == 2) {
             firstIcon = icon;
         } else {
-            report.Check(program, icon && firstIcon && *icon == *firstIcon, "same icon bytes as " + Shown(argv[2]),
-                         DescribeIcon(icon));
+            const bool same = icon && firstIcon && *icon == *firstIcon;
+            report.Check(program, same, "same icon bytes as " + Shown(argv[2]), same ? L"same" : DescribeIcon(icon));
         }
         FreeLibrary(module);
     }

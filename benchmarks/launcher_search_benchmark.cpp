@@ -1,0 +1,123 @@
+// Times the launcher's drive search against its floor, a bare recursive listing of the same tree
+// through the same system calls, in alternating rounds within one process so that neither the
+// program's start nor a drift of the machine's speed counts against one of them.
+//
+// Usage: launcher_search_benchmark <root folder with trailing backslash> <folder expected> <rounds>
+// The tree must hold Fambrelune.exe only in the folder the search meets last, so that the search
+// lists everything the bare walk lists.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launcher/find_program_folder.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/windows.h"
+
+namespace {
+
+using platform::win32::UniqueFind;
+
+struct TreeSize {
+    long long folders = 0;
+    long long files = 0;
+};
+
+void ListTree(const std::wstring& folder, TreeSize& size)
+{
+    WIN32_FIND_DATAW found;
+    const UniqueFind find(FindFirstFileW((folder + L"*.*").c_str(), &found));
+    if (!find.IsValid()) {
+        return;
+    }
+    do {
+        const std::wstring_view name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            ++size.files;
+        } else if (name != L"." && name != L"..") {
+            ++size.folders;
+            ListTree(folder + found.cFileName + L"\\", size);
+        }
+    } while (FindNextFileW(find.Get(), &found));
+}
+
+double Milliseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+template <typename Work>
+double TimeMilliseconds(Work work)
+{
+    LARGE_INTEGER start;
+    LARGE_INTEGER end;
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    return Milliseconds(start, end);
+}
+
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    return times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc != 4) {
+        std::fputs("usage: launcher_search_benchmark <root\\> <expected folder\\> <rounds>\n", stderr);
+        return 2;
+    }
+    const std::wstring root = argv[1];
+    const std::wstring expected = argv[2];
+    const int rounds = std::max(1, _wtoi(argv[3]));
+
+    // One untimed pass of each, so that both meet the same warm caches.
+    TreeSize size;
+    ListTree(root, size);
+    std::wstring found = launcher::FindProgramFolder(root);
+    if (found != expected) {
+        std::fwprintf(stderr, L"the search found \"%ls\", not \"%ls\"\n", found.c_str(), expected.c_str());
+        return 1;
+    }
+
+    std::vector<double> searchTimes;
+    std::vector<double> walkTimes;
+    const auto timeSearch = [&] {
+        searchTimes.push_back(TimeMilliseconds([&] { found = launcher::FindProgramFolder(root); }));
+    };
+    const auto timeWalk = [&] {
+        walkTimes.push_back(TimeMilliseconds([&] {
+            TreeSize counted;
+            ListTree(root, counted);
+        }));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        // Taking turns at going first spreads any effect of the order over both.
+        if (round % 2 == 0) {
+            timeSearch();
+            timeWalk();
+        } else {
+            timeWalk();
+            timeSearch();
+        }
+        std::printf("  round %d: search %.1f ms, bare walk %.1f ms\n", round + 1, searchTimes.back(), walkTimes.back());
+    }
+
+    const double search = Median(searchTimes);
+    const double walk = Median(walkTimes);
+    std::printf("Launcher search over %lld entries (%lld folders), %d rounds\n", size.folders + size.files,
+                size.folders, rounds);
+    std::printf("  FindProgramFolder median  %8.1f ms\n", search);
+    std::printf("  bare walk median (floor)  %8.1f ms\n", walk);
+    std::printf("  ratio search / floor      %8.3f (target at most 1.15)\n", search / walk);
+    return 0;
+}

@@ -64,7 +64,58 @@ std::int32_t IntegerFromDword(const std::vector<std::byte>& bytes)
     return static_cast<std::int32_t>(bits);
 }
 
+TRegDataType KindOf(std::uint32_t type, std::size_t size)
+{
+    switch (type) {
+        case registry_type::kText:
+            return rdString;
+        case registry_type::kExpandableText:
+            return rdExpandString;
+        case registry_type::kBinary:
+            return rdBinary;
+        case registry_type::kDword:
+            // Data of any other size holds no integer.
+            return size == 4 ? rdInteger : rdUnknown;
+        default:
+            return rdUnknown;
+    }
+}
+
+std::wstring TextOf(const std::wstring& name, const ValueData& value)
+{
+    if (value.type != registry_type::kText && value.type != registry_type::kExpandableText) {
+        throw ERegistryException(FillIn(kWrongType, name));
+    }
+    return TextBeforeFirstNul(value.bytes);
+}
+
+std::int32_t IntegerOf(const std::wstring& name, const ValueData& value)
+{
+    if (value.type != registry_type::kDword) {
+        throw ERegistryException(FillIn(kWrongType, name));
+    }
+    if (value.bytes.size() != 4) {
+        throw ERegistryException(FillIn(kReadFailed, name));
+    }
+    return IntegerFromDword(value.bytes);
+}
+
 }  // namespace
+
+TRegDataType TRegistryValue::Kind() const
+{
+    return KindOf(value_.data.type, value_.data.bytes.size());
+}
+
+std::wstring TRegistryValue::Text() const
+{
+    return TextOf(value_.name, value_.data);
+}
+
+std::int32_t TRegistryValue::Integer() const
+{
+    return IntegerOf(value_.name, value_.data);
+}
 
 bool TRegistry::KeyExists(const std::wstring& path) const
 {
@@ -87,25 +138,21 @@ TStringList TRegistry::GetValueNames() const
     return current_.IsOpen() ? current_.ValueNames() : TStringList{};
 }
 
+std::vector<TRegistryValue> TRegistry::GetValues() const
+{
+    std::vector<TRegistryValue> values;
+    if (current_.IsOpen()) {
+        for (ListedValue& value : current_.Values()) {
+            values.emplace_back(std::move(value));
+        }
+    }
+    return values;
+}
+
 TRegDataType TRegistry::GetDataType(const std::wstring& name) const
 {
     const auto info = current_.IsOpen() ? current_.Describe(name) : std::nullopt;
-    if (!info) {
-        return rdUnknown;
-    }
-    switch (info->type) {
-        case registry_type::kText:
-            return rdString;
-        case registry_type::kExpandableText:
-            return rdExpandString;
-        case registry_type::kBinary:
-            return rdBinary;
-        case registry_type::kDword:
-            // Data of any other size holds no integer.
-            return info->size == 4 ? rdInteger : rdUnknown;
-        default:
-            return rdUnknown;
-    }
+    return info ? KindOf(info->type, info->size) : rdUnknown;
 }
 
 bool TRegistry::ValueExists(const std::wstring& name) const
@@ -139,13 +186,7 @@ std::int32_t TRegistry::ReadInteger(const std::wstring& name) const
     if (!current_.IsOpen() || current_.Read(name, value) != ReadOutcome::Read) {
         throw ERegistryException(FillIn(kReadFailed, name));
     }
-    if (value.type != registry_type::kDword) {
-        throw ERegistryException(FillIn(kWrongType, name));
-    }
-    if (value.bytes.size() != 4) {
-        throw ERegistryException(FillIn(kReadFailed, name));
-    }
-    return IntegerFromDword(value.bytes);
+    return IntegerOf(name, value);
 }
 
 void TRegistry::WriteString(const std::wstring& name, const std::wstring& value)

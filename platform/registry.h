@@ -12,6 +12,20 @@ enum TRegDataType { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdInteger =
 
 using TStringList = std::vector<std::wstring>;
 
+// A value listed together with its data, read as the registry class reads a value on its own.
+class TRegistryValue {
+public:
+    explicit TRegistryValue(ListedValue value) : value_(std::move(value)) {}
+
+    const std::wstring& Name() const { return value_.name; }
+    TRegDataType Kind() const;     // as GetDataType tells it
+    std::wstring Text() const;     // as ReadString reads it
+    std::int32_t Integer() const;  // as ReadInteger reads it
+
+private:
+    ListedValue value_;
+};
+
 // A handle on the current user's part of the registry holding at most one open key, its current
 // key. Lookups and listings report failure by their result; reads and writes of value data raise
 // an ERegistryException naming the value.
@@ -23,9 +37,14 @@ public:
     bool KeyExists(const std::wstring& path) const;
     // Makes the key current; false on failure, leaving no key open.
     bool OpenKey(const std::wstring& path, bool canCreate);
+    // True when OpenKey created the current key itself, which then holds no value yet.
+    bool CreatedKey() const { return current_.WasCreated(); }
 
     TStringList GetKeyNames() const;
     TStringList GetValueNames() const;
+    // The current key's values with their data, in registry order, read by one call each: for a
+    // caller that goes through them all, three calls fewer per value than name, kind and data.
+    std::vector<TRegistryValue> GetValues() const;
     TRegDataType GetDataType(const std::wstring& name) const;
     bool ValueExists(const std::wstring& name) const;
 

@@ -29,6 +29,11 @@ struct ValueData {
     std::vector<std::byte> bytes;
 };
 
+struct ListedValue {
+    std::wstring name;
+    ValueData data;
+};
+
 enum class ReadOutcome { Read, Missing, Failed };
 
 // One open key of the current user's part of the registry, closed by its owner.
@@ -46,11 +51,15 @@ public:
     static RegistryKey Open(const std::wstring& path, RegistryAccess access, bool create);
 
     bool IsOpen() const { return native_ != nullptr; }
+    // True when Open created the key itself, which then holds nothing yet.
+    bool WasCreated() const { return wasCreated_; }
 
     // Direct subkeys and value names in registry order; an unnamed default value, when set, is
     // listed under the empty name. Empty when the key can't be listed.
     std::vector<std::wstring> SubkeyNames() const;
     std::vector<std::wstring> ValueNames() const;
+    // Every value with its data, each read by the same call that lists it.
+    std::vector<ListedValue> Values() const;
 
     // Type and size of a value's data; none when it can't be queried.
     std::optional<ValueInfo> Describe(const std::wstring& name) const;
@@ -59,10 +68,11 @@ public:
     bool Write(const std::wstring& name, std::uint32_t type, const std::vector<std::byte>& bytes) const;
 
 private:
-    explicit RegistryKey(void* native) : native_(native) {}
+    RegistryKey(void* native, bool wasCreated) : native_(native), wasCreated_(wasCreated) {}
     void Close();
 
     void* native_ = nullptr;
+    bool wasCreated_ = false;
 };
 
 }  // namespace platform

@@ -12,4 +12,8 @@ std::wstring ReplaceStr(const std::wstring& text, const std::wstring& from, cons
 // the code page lacks becomes its best-fit look-alike or the default character.
 std::string ToAnsiCodePage(const std::wstring& text);
 
+// Orders names as the registry and the file system tell them apart: code unit by code unit,
+// without regard to letter case. Negative, zero or positive.
+int CompareNames(const std::wstring& left, const std::wstring& right);
+
 }  // namespace platform

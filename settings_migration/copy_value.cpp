@@ -1,5 +1,7 @@
 #include "settings_migration/copy_value.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/text.h"
 #include "settings_migration/editions.h"
@@ -12,9 +14,8 @@ using platform::TRegistry;
 
 // A plain string naming a file in the previous edition's document folder is pointed at the current
 // edition's, and carried only when the document is there, copied if need be.
-void CopyString(const std::wstring& name, const TRegistry& source, TRegistry& target, const std::wstring& previousYear)
+void CopyString(const std::wstring& name, const std::wstring& text, TRegistry& target, const std::wstring& previousYear)
 {
-    const std::wstring text = source.ReadString(name);
     if (text.find(L"Mes descriptifs " + previousYear) == std::wstring::npos) {
         target.WriteString(name, text);
         return;
@@ -26,6 +27,11 @@ void CopyString(const std::wstring& name, const TRegistry& source, TRegistry& ta
     if (platform::FileExists(newText)) {
         target.WriteString(name, newText);
     }
+}
+
+bool NameOrder(const std::wstring& left, const std::wstring& right)
+{
+    return platform::CompareNames(left, right) < 0;
 }
 
 }  // namespace
@@ -50,33 +56,37 @@ bool ExcludedNames::Contain(const std::wstring& matchPath) const
     return false;
 }
 
-TRegistry& KeyPair::Target()
+bool TargetKey::Holds(const std::wstring& name)
 {
-    if (!targetOpen_) {
-        targetOpen_ = target_.OpenKey(targetPath_, true);
+    if (!open_) {
+        // A key that couldn't be opened is tried again for the next value, and holds nothing.
+        open_ = registry_.OpenKey(path_, true);
+        if (open_ && !registry_.CreatedKey()) {
+            heldNames_ = registry_.GetValueNames();
+            std::sort(heldNames_.begin(), heldNames_.end(), NameOrder);
+        }
     }
-    return target_;
+    return std::binary_search(heldNames_.begin(), heldNames_.end(), name, NameOrder);
 }
 
-void CopyValue(const std::wstring& name, platform::TRegDataType kind, KeyPair& keys, const MigrationRun& run)
+void CopyValue(const platform::TRegistryValue& value, const std::wstring& sourcePath, TargetKey& target,
+               const MigrationRun& run)
 {
-    if (run.excludedNames.Contain(keys.SourcePath() + L"\\" + name)) {
+    if (run.excludedNames.Contain(sourcePath + L"\\" + value.Name())) {
         return;
     }
-    TRegistry& target = keys.Target();
-    if (target.ValueExists(name)) {
+    if (target.Holds(value.Name())) {
         return;
     }
-    const TRegistry& source = keys.Source();
-    switch (kind) {
+    switch (value.Kind()) {
         case platform::rdString:
-            CopyString(name, source, target, run.previousEditionYear);
+            CopyString(value.Name(), value.Text(), target.Registry(), run.previousEditionYear);
             break;
         case platform::rdExpandString:
-            target.WriteExpandString(name, source.ReadString(name));
+            target.Registry().WriteExpandString(value.Name(), value.Text());
             break;
         case platform::rdInteger:
-            target.WriteInteger(name, source.ReadInteger(name));
+            target.Registry().WriteInteger(value.Name(), value.Integer());
             break;
         case platform::rdBinary:
         case platform::rdUnknown:

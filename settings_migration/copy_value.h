@@ -32,29 +32,28 @@ struct MigrationRun {
     std::wstring previousEditionYear;
 };
 
-// The two keys the values of one source key are carried between. The target key is opened, every
-// missing key along its path being created, when a value first asks for it.
-class KeyPair {
+// The key the values of one source key are carried into. It is opened, every missing key along its
+// path being created, when a value first asks for it; what it held then is listed once, so that
+// each value's no-overwrite test needs no call to the registry.
+class TargetKey {
 public:
-    KeyPair(const platform::TRegistry& source, std::wstring sourcePath, std::wstring targetPath)
-        : source_(source), sourcePath_(std::move(sourcePath)), targetPath_(std::move(targetPath))
-    {
-    }
+    explicit TargetKey(std::wstring path) : path_(std::move(path)) {}
 
-    const platform::TRegistry& Source() const { return source_; }
-    const std::wstring& SourcePath() const { return sourcePath_; }
-    platform::TRegistry& Target();
+    // True when the key already held a value of that name, whatever its letter case.
+    bool Holds(const std::wstring& name);
+    platform::TRegistry& Registry() { return registry_; }
 
 private:
-    const platform::TRegistry& source_;
-    std::wstring sourcePath_;
-    std::wstring targetPath_;
-    platform::TRegistry target_{platform::RegistryAccess::KeyAllAccess};
-    bool targetOpen_ = false;
+    std::wstring path_;
+    platform::TRegistry registry_{platform::RegistryAccess::KeyAllAccess};
+    bool open_ = false;
+    std::vector<std::wstring> heldNames_;  // in the registry's name order
 };
 
-// Carries one value of the source key to the target key, unless its path is excluded, the target
-// already holds a value of that name, or its kind isn't carried. Registry errors pass unchanged.
-void CopyValue(const std::wstring& name, platform::TRegDataType kind, KeyPair& keys, const MigrationRun& run);
+// Carries one value of the source key at `sourcePath` into the target key, unless its path is
+// excluded, the target already holds a value of that name, or its kind isn't carried. Registry
+// errors pass unchanged.
+void CopyValue(const platform::TRegistryValue& value, const std::wstring& sourcePath, TargetKey& target,
+               const MigrationRun& run);
 
 }  // namespace settings_migration

@@ -36,9 +36,9 @@ void CopyKeyTree(const std::wstring& subkey, const std::wstring& sourceBase, con
     for (const std::wstring& name : source.GetKeyNames()) {
         CopyKeyTree(L"\\" + name, sourcePath, targetPath, run);
     }
-    KeyPair keys(source, sourcePath, targetPath);
-    for (const std::wstring& name : source.GetValueNames()) {
-        CopyValue(name, source.GetDataType(name), keys, run);
+    TargetKey target(targetPath);
+    for (const platform::TRegistryValue& value : source.GetValues()) {
+        CopyValue(value, sourcePath, target, run);
     }
 }
 

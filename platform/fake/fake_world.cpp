@@ -242,11 +242,13 @@ std::shared_ptr<Key> Registry::FindKey(const std::wstring& path) const
     return key;
 }
 
-std::shared_ptr<Key> Registry::Reach(const std::wstring& path, bool create)
+std::shared_ptr<Key> Registry::Reach(const std::wstring& path, bool create, bool& created)
 {
+    created = false;
     std::shared_ptr<Key> key = root_;
     for (const std::wstring& part : Components(path)) {
         std::shared_ptr<Key> subkey = Subkey(*key, part);
+        created = subkey == nullptr;
         if (subkey == nullptr) {
             if (!create || !key->acceptsWrites) {
                 return nullptr;

@@ -99,12 +99,12 @@ public:
     // Null when the key is missing.
     std::shared_ptr<Key> FindKey(const std::wstring& path) const;
     // Follows the path as the system does when it opens a key: no key that refuses to be opened
-    // on the way, missing keys created only when asked.
-    std::shared_ptr<Key> Reach(const std::wstring& path, bool create);
+    // on the way, missing keys created only when asked; `created` tells whether the key itself was.
+    std::shared_ptr<Key> Reach(const std::wstring& path, bool create, bool& created);
 
-    // Runs after a key's values have been listed, with the key's path: a way to make a key vanish
-    // between its listing and its reading.
-    std::function<void(const std::wstring& path)> afterValuesListed;
+    // Runs after a key's subkeys have been listed, with the key's path: a way to make a subkey
+    // vanish between its listing and its opening.
+    std::function<void(const std::wstring& path)> afterSubkeysListed;
     std::size_t keysCreated = 0;
 
 private:

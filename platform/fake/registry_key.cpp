@@ -26,12 +26,16 @@ RegistryKey::~RegistryKey()
     Close();
 }
 
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept : native_(std::exchange(other.native_, nullptr)) {}
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept
+    : native_(std::exchange(other.native_, nullptr)), wasCreated_(other.wasCreated_)
+{
+}
 
 RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept
 {
     Close();
     native_ = std::exchange(other.native_, nullptr);
+    wasCreated_ = other.wasCreated_;
     return *this;
 }
 
@@ -43,8 +47,9 @@ void RegistryKey::Close()
 
 RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, bool create)
 {
-    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(path, create);
-    return key == nullptr ? RegistryKey() : RegistryKey(new Handle{key, access, path});
+    bool created = false;
+    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(path, create, created);
+    return key == nullptr ? RegistryKey() : RegistryKey(new Handle{key, access, path}, created);
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const
@@ -55,6 +60,9 @@ std::vector<std::wstring> RegistryKey::SubkeyNames() const
         for (const auto& subkey : handle.key->subkeys) {
             names.push_back(subkey->name);
         }
+    }
+    if (const auto& hook = fake::TheWorld().registry.afterSubkeysListed) {
+        hook(handle.path);
     }
     return names;
 }
@@ -68,10 +76,19 @@ std::vector<std::wstring> RegistryKey::ValueNames() const
             names.push_back(value.name);
         }
     }
-    if (const auto& hook = fake::TheWorld().registry.afterValuesListed) {
-        hook(handle.path);
-    }
     return names;
+}
+
+std::vector<ListedValue> RegistryKey::Values() const
+{
+    std::vector<ListedValue> values;
+    const Handle& handle = AsHandle(native_);
+    if (!handle.key->deleted) {
+        for (const auto& value : handle.key->values) {
+            values.push_back({value.name, {value.type, value.bytes}});
+        }
+    }
+    return values;
 }
 
 std::optional<ValueInfo> RegistryKey::Describe(const std::wstring& name) const

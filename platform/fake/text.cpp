@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include "platform/fake/fake_world.h"
+
 namespace platform {
 
 // Latin-1 stands for the ANSI code page; everything beyond it becomes the default character.
@@ -10,6 +12,11 @@ std::string ToAnsiCodePage(const std::wstring& text)
         narrow += character >= 0 && character <= 0xFF ? static_cast<char>(character) : '?';
     }
     return narrow;
+}
+
+int CompareNames(const std::wstring& left, const std::wstring& right)
+{
+    return fake::Folded(left).compare(fake::Folded(right));
 }
 
 }  // namespace platform

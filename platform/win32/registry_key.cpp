@@ -1,5 +1,6 @@
 #include "platform/registry_key.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/win32/windows.h"
@@ -7,6 +8,9 @@
 namespace platform {
 
 namespace {
+
+// 16,383 characters and the terminating NUL.
+constexpr std::size_t kLongestValueName = 16384;
 
 HKEY AsKey(void* native)
 {
@@ -43,12 +47,16 @@ RegistryKey::~RegistryKey()
     Close();
 }
 
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept : native_(std::exchange(other.native_, nullptr)) {}
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept
+    : native_(std::exchange(other.native_, nullptr)), wasCreated_(other.wasCreated_)
+{
+}
 
 RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept
 {
     Close();
     native_ = std::exchange(other.native_, nullptr);
+    wasCreated_ = other.wasCreated_;
     return *this;
 }
 
@@ -63,11 +71,12 @@ void RegistryKey::Close()
 RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, bool create)
 {
     HKEY key = nullptr;
+    DWORD disposition = REG_OPENED_EXISTING_KEY;
     const auto rights = static_cast<REGSAM>(access);
     const LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
-                                                    REG_OPTION_NON_VOLATILE, rights, nullptr, &key, nullptr)
+                                                    REG_OPTION_NON_VOLATILE, rights, nullptr, &key, &disposition)
                                   : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, rights, &key);
-    return status == ERROR_SUCCESS ? RegistryKey(key) : RegistryKey();
+    return status == ERROR_SUCCESS ? RegistryKey(key, disposition == REG_CREATED_NEW_KEY) : RegistryKey();
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const
@@ -82,6 +91,41 @@ std::vector<std::wstring> RegistryKey::ValueNames() const
     return ListNames([this](DWORD index, wchar_t* name, DWORD* length) {
         return RegEnumValueW(AsKey(native_), index, name, length, nullptr, nullptr, nullptr, nullptr);
     });
+}
+
+std::vector<ListedValue> RegistryKey::Values() const
+{
+    // Sized from the key's own figures, so that one call per value reads it whole; a value that
+    // grew since is read again in a larger buffer.
+    DWORD count = 0;
+    DWORD longestName = 0;
+    DWORD largestData = 0;
+    if (RegQueryInfoKeyW(AsKey(native_), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
+                         &largestData, nullptr, nullptr) != ERROR_SUCCESS) {
+        return {};
+    }
+    std::vector<ListedValue> values;
+    values.reserve(count);
+    std::vector<wchar_t> name(longestName + 1);
+    std::vector<std::byte> data(largestData);
+    for (DWORD index = 0; index < count;) {
+        auto nameLength = static_cast<DWORD>(name.size());
+        auto size = static_cast<DWORD>(data.size());
+        DWORD type = 0;
+        const LSTATUS status = RegEnumValueW(AsKey(native_), index, name.data(), &nameLength, nullptr, &type,
+                                             reinterpret_cast<BYTE*>(data.data()), &size);
+        if (status == ERROR_MORE_DATA && (size > data.size() || name.size() < kLongestValueName)) {
+            name.resize(kLongestValueName);
+            data.resize(std::max<std::size_t>(size, data.size()));
+            continue;
+        }
+        if (status != ERROR_SUCCESS) {
+            break;
+        }
+        values.push_back({std::wstring(name.data(), nameLength), {type, {data.data(), data.data() + size}}});
+        ++index;
+    }
+    return values;
 }
 
 std::optional<ValueInfo> RegistryKey::Describe(const std::wstring& name) const

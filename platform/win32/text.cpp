@@ -16,4 +16,12 @@ std::string ToAnsiCodePage(const std::wstring& text)
     return narrow;
 }
 
+int CompareNames(const std::wstring& left, const std::wstring& right)
+{
+    // The system's own ordinal comparison, with the uppercase table the registry matches names by.
+    return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(),
+                                static_cast<int>(right.size()), TRUE) -
+           CSTR_EQUAL;
+}
+
 }  // namespace platform

@@ -182,6 +182,45 @@ TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
     EXPECT_EQ(opened.ReadString(L""), L"défaut");
 }
 
+TEST_F(RegistryTest, ListsValuesWithTheirDataAsTheyReadOneByOne)
+{
+    auto& registry = TheWorld().registry;
+    std::vector<std::byte> oddCount = Utf16(L"abc");
+    oddCount.push_back(std::byte{'d'});
+    registry.SetValue(kKey, L"Impair", 1, oddCount);
+    registry.SetExpandString(kKey, L"Chemin", L"%TEMP%");
+    registry.SetDword(kKey, L"Nombre", 0xFFFFFFFE);
+    registry.SetValue(kKey, L"Court", 4, Bytes({1, 2}));
+    registry.SetValue(kKey, L"Bloc", 3, Bytes({1}));
+    const TRegistry opened = OpenedOn(kKey);
+
+    const std::vector<TRegistryValue> values = opened.GetValues();
+
+    ASSERT_EQ(values.size(), 5u);
+    for (const TRegistryValue& value : values) {
+        EXPECT_EQ(value.Kind(), opened.GetDataType(value.Name())) << testing::PrintToString(value.Name());
+    }
+    EXPECT_EQ(values[0].Text(), opened.ReadString(L"Impair"));
+    EXPECT_EQ(values[1].Text(), L"%TEMP%");
+    EXPECT_EQ(values[2].Integer(), -2);
+    EXPECT_EQ(MessageOf([&] { values[3].Integer(); }), L"Echec à l'obtention des données pour 'Court'");
+    EXPECT_EQ(MessageOf([&] { values[4].Text(); }), L"Type de données incorrect pour 'Bloc'");
+    EXPECT_TRUE(TRegistry(RegistryAccess::KeyRead).GetValues().empty());
+}
+
+TEST_F(RegistryTest, TellsWhetherOpeningCreatedTheKey)
+{
+    TheWorld().registry.AddKey(kKey);
+    TRegistry registry(RegistryAccess::KeyAllAccess);
+
+    ASSERT_TRUE(registry.OpenKey(kKey, true));
+    EXPECT_FALSE(registry.CreatedKey());
+    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve\\Plus", true));
+    EXPECT_TRUE(registry.CreatedKey());
+    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve", true));
+    EXPECT_FALSE(registry.CreatedKey());
+}
+
 TEST_F(RegistryTest, WritesEachKindCreatingKeysOnlyWhenAsked)
 {
     TRegistry registry(RegistryAccess::KeyAllAccess);

@@ -1,5 +1,7 @@
 #include "settings_migration/copy_value.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/exception.h"
@@ -19,13 +21,17 @@ class CopyValueTest : public testing::Test {
 protected:
     void SetUp() override { platform::fake::ResetWorld(); }
 
-    // Carries one value of the 2021 key `subkey` as a run from 2021 would.
-    void Copy(const std::wstring& subkey, const std::wstring& name)
+    // Carries the values of the 2021 key `subkey` as a run from 2021 would, those named only.
+    void Copy(const std::wstring& subkey, const std::vector<std::wstring>& names)
     {
         platform::TRegistry source(platform::RegistryAccess::KeyRead);
         source.OpenKey(kSource + subkey, false);
-        KeyPair keys(source, kSource + subkey, kTarget + subkey);
-        CopyValue(name, source.GetDataType(name), keys, run_);
+        TargetKey target(kTarget + subkey);
+        for (const platform::TRegistryValue& value : source.GetValues()) {
+            if (std::find(names.begin(), names.end(), value.Name()) != names.end()) {
+                CopyValue(value, kSource + subkey, target, run_);
+            }
+        }
     }
 
     const MigrationRun run_{ExcludedNames(), L"2021"};
@@ -64,7 +70,7 @@ TEST_F(CopyValueTest, SkipsValuesWhosePathHoldsAnExcludedName)
         SetUp();
         TheWorld().registry.SetString(kSource + c.key, c.name, L"valeur");
 
-        Copy(c.key, c.name);
+        Copy(c.key, {c.name});
 
         const auto target = TheWorld().registry.FindKey(kTarget + c.key);
         const bool copied = target != nullptr && target->FindValue(c.name) != nullptr;
@@ -85,9 +91,7 @@ TEST_F(CopyValueTest, CarriesStringsExpandableStringsAndIntegersOnly)
     registry.SetValue(kSource + L"Options", L"Grand", 11, std::vector<std::byte>(8, std::byte{1}));
     registry.SetValue(kSource + L"Options", L"Rien", 0, {});
 
-    for (const auto* name : {L"Texte", L"Chemin", L"Taille", L"Bloc", L"Liste", L"Grand", L"Rien"}) {
-        Copy(L"Options", name);
-    }
+    Copy(L"Options", {L"Texte", L"Chemin", L"Taille", L"Bloc", L"Liste", L"Grand", L"Rien"});
 
     EXPECT_EQ(TreeAt(kTarget), (std::vector<std::wstring>{
                                    L"[]",
@@ -102,7 +106,7 @@ TEST_F(CopyValueTest, AKindNotCarriedStillCreatesItsTargetKey)
 {
     TheWorld().registry.SetValue(kSource + L"Options\\Binaire", L"Bloc", 3, {std::byte{1}});
 
-    Copy(L"Options\\Binaire", L"Bloc");
+    Copy(L"Options\\Binaire", {L"Bloc"});
 
     EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]", L"[Binaire]"}));
 }
@@ -132,7 +136,7 @@ TEST_F(CopyValueTest, NeverOverwritesAValueWhateverItsKindOrLetterCase)
             registry.SetValue(kSource + L"Options", c.sourceName, c.sourceType, {std::byte{'x'}, std::byte{0}});
         }
 
-        Copy(L"Options", c.sourceName);
+        Copy(L"Options", {c.sourceName});
 
         EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]", c.targetName + L" = dword:7"}))
             << testing::PrintToString(c.sourceName);
@@ -143,7 +147,7 @@ TEST_F(CopyValueTest, CarriesTheUnnamedDefaultValue)
 {
     TheWorld().registry.SetString(kSource + L"Options", L"", L"défaut");
 
-    Copy(L"Options", L"");
+    Copy(L"Options", {L""});
 
     EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]", L" = sz:défaut"}));
 }
@@ -183,7 +187,7 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         }
         TheWorld().registry.SetString(kSource + L"Fichiers", L"Dernier", oldFile);
 
-        Copy(L"Fichiers", L"Dernier");
+        Copy(L"Fichiers", {L"Dernier"});
 
         const std::vector<std::wstring> expected =
             c.expectedValue.empty() ? std::vector<std::wstring>{L"[]"}
@@ -208,9 +212,7 @@ TEST_F(CopyValueTest, RewritesOnlyPlainStringsThatHoldTheMarker)
     registry.SetString(kSource + L"F", L"SansEspace", L"C:\\Docs\\Mes descriptifs2021\\a.txt");
     registry.SetString(kSource + L"F", L"Annee", L"Copie de 2021");
 
-    for (const auto* name : {L"UnDossier", L"Etendu", L"Casse", L"SansEspace", L"Annee"}) {
-        Copy(L"F", name);
-    }
+    Copy(L"F", {L"UnDossier", L"Etendu", L"Casse", L"SansEspace", L"Annee"});
 
     EXPECT_EQ(TreeAt(kTarget + L"F"), (std::vector<std::wstring>{
                                           L"[]",
@@ -229,9 +231,7 @@ TEST_F(CopyValueTest, ADwordThatIsNotFourBytesIsNotCarried)
     registry.SetValue(kSource + L"Options", L"Long", 4, std::vector<std::byte>(8, std::byte{0xFF}));
     registry.SetValue(kSource + L"Options", L"Vide", 4, {});
 
-    for (const auto* name : {L"Court", L"Long", L"Vide"}) {
-        EXPECT_NO_THROW(Copy(L"Options", name));
-    }
+    EXPECT_NO_THROW(Copy(L"Options", {L"Court", L"Long", L"Vide"}));
 
     EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]"}));
 }
@@ -242,7 +242,7 @@ TEST_F(CopyValueTest, ARefusedWriteRaisesTheRegistryError)
     TheWorld().registry.AddKey(kTarget + L"Options").acceptsWrites = false;
 
     try {
-        Copy(L"Options", L"Texte");
+        Copy(L"Options", {L"Texte"});
         FAIL() << "no error";
     } catch (const platform::ERegistryException& error) {
         EXPECT_EQ(error.Message(), L"Echec à la définition des données pour 'Texte'");

@@ -146,16 +146,16 @@ TEST_F(MigrateSettingsTest, AKeyThatVanishesAfterItsListingCarriesNothing)
     Registry().SetString(k2021 + L"A", L"Texte", L"le texte");
     Registry().SetDword(k2021 + L"A", L"Nombre", 5);
     Registry().SetString(k2021 + L"B", L"Autre", L"reste");
-    Registry().afterValuesListed = [](const std::wstring& path) {
-        if (path == L"Software\\ORVE\\Fambrelune2021\\A") {
-            TheWorld().registry.DeleteKey(path);
+    Registry().afterSubkeysListed = [](const std::wstring& path) {
+        if (path == L"Software\\ORVE\\Fambrelune2021") {
+            TheWorld().registry.DeleteKey(path + L"\\A");
         }
     };
 
     MigrateSettings();
 
-    // Its values can't be read any more: none is carried, not even as empty text.
-    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[A]", L"[B]", L"Autre = sz:reste"}));
+    // Neither empty text nor an empty key in place of what it held.
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[B]", L"Autre = sz:reste"}));
 }
 
 TEST_F(MigrateSettingsTest, MalformedIntegersAreLeftBehindAndTheRunGoesOn)

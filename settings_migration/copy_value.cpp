@@ -45,8 +45,8 @@ ExcludedNames::ExcludedNames()
 
 bool ExcludedNames::Contain(const std::wstring& matchPath) const
 {
-    // Compared as the narrow text the names were always compared in, and the only comparison of
-    // names that heeds letter case.
+    // Both texts go through the ANSI code page, and letter case counts: of all the name comparisons
+    // here, this one alone isn't blind to it.
     const std::string path = platform::ToAnsiCodePage(matchPath);
     for (const std::string& entry : entries_) {
         if (path.find(entry) != std::string::npos) {

@@ -130,6 +130,7 @@ struct World {
     std::wstring ownProgramPath = L"E:\\Outils\\Demarreur.exe";
     std::vector<std::wstring> fileTests;      // every path FileExists was asked about
     std::vector<std::wstring> foldersListed;  // every folder a listing was asked for
+    std::function<void(const std::wstring& folder)> beforeListing;
     std::vector<ShellStart> shellStarts;
     std::vector<ErrorBox> errorBoxes;
 };

@@ -22,6 +22,9 @@ std::wstring FolderOfPattern(const std::wstring& pattern)
 FolderListing::FolderListing(const std::wstring& pattern) : state_(std::make_unique<State>())
 {
     fake::TheWorld().foldersListed.push_back(FolderOfPattern(pattern));
+    if (fake::TheWorld().beforeListing) {
+        fake::TheWorld().beforeListing(FolderOfPattern(pattern));
+    }
     const fake::Node* folder = fake::TheWorld().files.Find(FolderOfPattern(pattern));
     if (!FitsPathLimit(pattern) || folder == nullptr || !folder->IsFolder() || !folder->listable) {
         return;

@@ -1,6 +1,7 @@
 #include "platform/registry_key.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/win32/windows.h"
@@ -9,35 +10,70 @@ namespace platform {
 
 namespace {
 
-// 16,383 characters and the terminating NUL.
-constexpr std::size_t kLongestValueName = 16384;
+// Value names reach 16,383 characters, key names 255; the terminating NUL comes on top.
+constexpr std::size_t kLongestName = 16384;
+
+// What one query tells of a key: how many subkeys and values it has and how large their names and
+// data run, so that the listings need no call past their last item and read each in one call.
+struct Figures {
+    DWORD subkeys = 0;
+    DWORD longestSubkeyName = 0;
+    DWORD values = 0;
+    DWORD longestValueName = 0;
+    DWORD largestData = 0;
+};
+
+struct OpenedKey {
+    HKEY key;
+    std::optional<Figures> figures;  // asked for once, for all the listings of the key
+};
+
+OpenedKey& AsOpened(void* native)
+{
+    return *static_cast<OpenedKey*>(native);
+}
 
 HKEY AsKey(void* native)
 {
-    return static_cast<HKEY>(native);
+    return AsOpened(native).key;
 }
 
-// Lists names one index at a time, growing the buffer when a name doesn't fit (value names reach
-// 16,383 characters).
+std::optional<Figures> FiguresOf(void* native)
+{
+    OpenedKey& opened = AsOpened(native);
+    if (!opened.figures) {
+        Figures figures;
+        if (RegQueryInfoKeyW(opened.key, nullptr, nullptr, nullptr, &figures.subkeys, &figures.longestSubkeyName,
+                             nullptr, &figures.values, &figures.longestValueName, &figures.largestData, nullptr,
+                             nullptr) == ERROR_SUCCESS) {
+            opened.figures = figures;
+        }
+    }
+    return opened.figures;
+}
+
+// Lists `count` names one index at a time; a name that grew since the key was measured is read
+// again in the largest buffer a name can need.
 template <typename EnumerateOne>
-std::vector<std::wstring> ListNames(EnumerateOne enumerateOne)
+std::vector<std::wstring> ListNames(DWORD count, DWORD longest, EnumerateOne enumerateOne)
 {
     std::vector<std::wstring> names;
-    std::vector<wchar_t> buffer(256);
-    DWORD index = 0;
-    for (;;) {
+    names.reserve(count);
+    std::vector<wchar_t> buffer(longest + 1);
+    for (DWORD index = 0; index < count;) {
         auto length = static_cast<DWORD>(buffer.size());
         const LSTATUS status = enumerateOne(index, buffer.data(), &length);
-        if (status == ERROR_MORE_DATA && buffer.size() < 65536) {
-            buffer.resize(buffer.size() * 2);
+        if (status == ERROR_MORE_DATA && buffer.size() < kLongestName) {
+            buffer.resize(kLongestName);
             continue;
         }
         if (status != ERROR_SUCCESS) {
-            return names;
+            break;
         }
         names.emplace_back(buffer.data(), length);
         ++index;
     }
+    return names;
 }
 
 }  // namespace
@@ -64,6 +100,7 @@ void RegistryKey::Close()
 {
     if (native_ != nullptr) {
         RegCloseKey(AsKey(native_));
+        delete &AsOpened(native_);
         native_ = nullptr;
     }
 }
@@ -76,46 +113,53 @@ RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, b
     const LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
                                                     REG_OPTION_NON_VOLATILE, rights, nullptr, &key, &disposition)
                                   : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, rights, &key);
-    return status == ERROR_SUCCESS ? RegistryKey(key, disposition == REG_CREATED_NEW_KEY) : RegistryKey();
+    if (status != ERROR_SUCCESS) {
+        return RegistryKey();
+    }
+    return RegistryKey(new OpenedKey{key, std::nullopt}, disposition == REG_CREATED_NEW_KEY);
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const
 {
-    return ListNames([this](DWORD index, wchar_t* name, DWORD* length) {
+    const auto figures = FiguresOf(native_);
+    if (!figures) {
+        return {};
+    }
+    return ListNames(figures->subkeys, figures->longestSubkeyName, [this](DWORD index, wchar_t* name, DWORD* length) {
         return RegEnumKeyExW(AsKey(native_), index, name, length, nullptr, nullptr, nullptr, nullptr);
     });
 }
 
 std::vector<std::wstring> RegistryKey::ValueNames() const
 {
-    return ListNames([this](DWORD index, wchar_t* name, DWORD* length) {
+    const auto figures = FiguresOf(native_);
+    if (!figures) {
+        return {};
+    }
+    return ListNames(figures->values, figures->longestValueName, [this](DWORD index, wchar_t* name, DWORD* length) {
         return RegEnumValueW(AsKey(native_), index, name, length, nullptr, nullptr, nullptr, nullptr);
     });
 }
 
 std::vector<ListedValue> RegistryKey::Values() const
 {
-    // Sized from the key's own figures, so that one call per value reads it whole; a value that
-    // grew since is read again in a larger buffer.
-    DWORD count = 0;
-    DWORD longestName = 0;
-    DWORD largestData = 0;
-    if (RegQueryInfoKeyW(AsKey(native_), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
-                         &largestData, nullptr, nullptr) != ERROR_SUCCESS) {
+    const auto figures = FiguresOf(native_);
+    if (!figures) {
         return {};
     }
     std::vector<ListedValue> values;
-    values.reserve(count);
-    std::vector<wchar_t> name(longestName + 1);
-    std::vector<std::byte> data(largestData);
-    for (DWORD index = 0; index < count;) {
+    values.reserve(figures->values);
+    std::vector<wchar_t> name(figures->longestValueName + 1);
+    std::vector<std::byte> data(figures->largestData);
+    for (DWORD index = 0; index < figures->values;) {
         auto nameLength = static_cast<DWORD>(name.size());
         auto size = static_cast<DWORD>(data.size());
         DWORD type = 0;
         const LSTATUS status = RegEnumValueW(AsKey(native_), index, name.data(), &nameLength, nullptr, &type,
                                              reinterpret_cast<BYTE*>(data.data()), &size);
-        if (status == ERROR_MORE_DATA && (size > data.size() || name.size() < kLongestValueName)) {
-            name.resize(kLongestValueName);
+        // A value that grew since the key was measured is read again in a larger buffer.
+        if (status == ERROR_MORE_DATA && (size > data.size() || name.size() < kLongestName)) {
+            name.resize(kLongestName);
             data.resize(std::max<std::size_t>(size, data.size()));
             continue;
         }

@@ -1,5 +1,7 @@
 #include "launcher/run_launcher.h"
 
+#include <new>
+
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_world.h"
@@ -169,6 +171,17 @@ TEST_F(RunLauncherTest, ShowsTheErrorBoxNamingTheLaunchersDriveWhenNothingIsFoun
         EXPECT_EQ(TheWorld().iniWrites, 0u);
         EXPECT_EQ(TheWorld().iniFlushes, 1u);
     }
+}
+
+TEST_F(RunLauncherTest, ReportsRunningOutOfMemoryInTheSameBox)
+{
+    TheWorld().beforeListing = [](const std::wstring&) { throw std::bad_alloc(); };
+
+    EXPECT_EQ(RunLauncher(), 0);
+
+    ASSERT_EQ(TheWorld().errorBoxes.size(), 1u);
+    EXPECT_EQ(TheWorld().errorBoxes[0].text,
+              L"Impossible de lancer Fambrélune sur votre support E:\\ !\nMémoire insuffisante");
 }
 
 TEST_F(RunLauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)

@@ -1,6 +1,5 @@
 #include "platform/registry_key.h"
 
-#include <utility>
 
 #include "platform/fake/fake_world.h"
 
@@ -20,24 +19,6 @@ Handle& AsHandle(void* native)
 }
 
 }  // namespace
-
-RegistryKey::~RegistryKey()
-{
-    Close();
-}
-
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept
-    : native_(std::exchange(other.native_, nullptr)), wasCreated_(other.wasCreated_)
-{
-}
-
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept
-{
-    Close();
-    native_ = std::exchange(other.native_, nullptr);
-    wasCreated_ = other.wasCreated_;
-    return *this;
-}
 
 void RegistryKey::Close()
 {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 #include "platform/win32/windows.h"
 
@@ -77,24 +76,6 @@ std::vector<std::wstring> ListNames(DWORD count, DWORD longest, EnumerateOne enu
 }
 
 }  // namespace
-
-RegistryKey::~RegistryKey()
-{
-    Close();
-}
-
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept
-    : native_(std::exchange(other.native_, nullptr)), wasCreated_(other.wasCreated_)
-{
-}
-
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept
-{
-    Close();
-    native_ = std::exchange(other.native_, nullptr);
-    wasCreated_ = other.wasCreated_;
-    return *this;
-}
 
 void RegistryKey::Close()
 {

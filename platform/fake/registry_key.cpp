@@ -1,6 +1,5 @@
 #include "platform/registry_key.h"
 
-
 #include "platform/fake/fake_world.h"
 
 namespace platform {

@@ -42,8 +42,8 @@ public:
 
     TStringList GetKeyNames() const;
     TStringList GetValueNames() const;
-    // The current key's values with their data, in registry order, read by one call each: for a
-    // caller that goes through them all, three calls fewer per value than name, kind and data.
+    // The current key's values with their data, in registry order: one call per value, where
+    // asking for its name, then its kind, then its data takes three.
     std::vector<TRegistryValue> GetValues() const;
     TRegDataType GetDataType(const std::wstring& name) const;
     bool ValueExists(const std::wstring& name) const;

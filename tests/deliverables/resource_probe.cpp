@@ -13,23 +13,15 @@
 #include <vector>
 
 #include "platform/win32/windows.h"
+#include "tests/windows/utf8.h"
 
 namespace {
+
+using windows_tests::Utf8;
 
 using Bytes = std::vector<unsigned char>;
 
 const std::wstring kVersion = L"1.0.0.0";
-
-std::string Utf8(const std::wstring& text)
-{
-    const auto length = static_cast<int>(text.size());
-    std::string narrow(
-        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), static_cast<int>(narrow.size()), nullptr,
-                        nullptr);
-    return narrow;
-}
 
 // A path as the checks from Linux show it.
 std::string Shown(std::wstring path)

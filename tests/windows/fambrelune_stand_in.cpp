@@ -4,25 +4,17 @@
 #include <vector>
 
 #include "platform/win32/windows.h"
+#include "tests/windows/utf8.h"
 
 namespace {
+
+using windows_tests::Utf8;
 
 std::wstring Environment(const wchar_t* name)
 {
     std::vector<wchar_t> buffer(32768);
     const DWORD length = GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
     return length < buffer.size() ? std::wstring(buffer.data(), length) : std::wstring();
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    const auto length = static_cast<int>(text.size());
-    std::string narrow(
-        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), static_cast<int>(narrow.size()), nullptr,
-                        nullptr);
-    return narrow;
 }
 
 }  // namespace

@@ -208,26 +208,6 @@ void CopyInto(const std::wstring& from, const std::wstring& to)
     ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << Utf8(from) << " -> " << Utf8(to);
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    const auto length = static_cast<int>(text.size());
-    std::string narrow(
-        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), static_cast<int>(narrow.size()), nullptr,
-                        nullptr);
-    return narrow;
-}
-
-std::wstring FromUtf8(const std::string& text)
-{
-    const auto length = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0)),
-                      L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), static_cast<int>(wide.size()));
-    return wide;
-}
-
 MappedDrive::MappedDrive(wchar_t letter, const std::wstring& folder) : letter_(letter)
 {
     DefineDrive(letter, UnixPath(folder));

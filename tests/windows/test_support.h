@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32/windows.h"
+#include "tests/windows/utf8.h"
 
 namespace windows_tests {
 
@@ -24,8 +25,6 @@ void WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);  // empty when missing
 bool Exists(const std::wstring& path);
 void CopyInto(const std::wstring& from, const std::wstring& to);
-std::string Utf8(const std::wstring& text);
-std::wstring FromUtf8(const std::string& text);
 
 // A folder seen as a drive letter, for as long as the object lives.
 class MappedDrive {

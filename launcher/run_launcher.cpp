@@ -55,7 +55,9 @@ void StartProgram(platform::TIniFile& settings)
     if (!platform::FileExists(programFolder + kProgramFile)) {
         programFolder = FindProgramFolder(DriveRoot());
     }
-    if (!platform::FileExists(programFolder + kProgramFile)) {
+    // A search that found nothing leaves no folder: the bare name would be looked for in the current
+    // folder, which whoever started the launcher chose, not the drive.
+    if (programFolder.empty() || !platform::FileExists(programFolder + kProgramFile)) {
         throw platform::Exception(kNotInstalled);
     }
     platform::SetCurrentFolder(programFolder);

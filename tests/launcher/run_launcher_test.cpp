@@ -128,35 +128,32 @@ TEST_F(RunLauncherTest, SearchesOnlyTheLaunchersOwnDrive)
     EXPECT_EQ(TheWorld().foldersListed.front(), L"E:\\");
 }
 
-TEST_F(RunLauncherTest, AFruitlessSearchFallsBackOnTheCurrentFolder)
-{
-    TheWorld().files.AddFile(L"C:\\Courant\\Fambrelune.exe");
-    TheWorld().files.SetCurrentFolder(L"C:\\Courant");
-
-    RunLauncher();
-
-    ExpectStartedFrom(L"");
-    EXPECT_EQ(Remembered(), L"");
-}
-
 TEST_F(RunLauncherTest, ShowsTheErrorBoxNamingTheLaunchersDriveWhenNothingIsFound)
 {
     struct Case {
         std::wstring launcher;
         std::wstring remembered;
+        std::wstring currentFolder;  // holding a Fambrelune.exe of its own unless on the launcher's drive
         std::wstring text;
     };
     const Case cases[] = {
-        {L"E:\\Outils\\Demarreur.exe", L"(none)",
+        {L"E:\\Outils\\Demarreur.exe", L"(none)", L"E:\\Outils",
          L"Impossible de lancer Fambrélune sur votre support E:\\ !\nFambrélune n'est pas installé ..."},
-        {L"F:\\Demarreur.exe", L"G:\\Ailleurs\\",
+        {L"F:\\Demarreur.exe", L"G:\\Ailleurs\\", L"F:\\",
          L"Impossible de lancer Fambrélune sur votre support F:\\ !\nFambrélune n'est pas installé ..."},
+        // Whoever chose the current folder doesn't choose what is started.
+        {L"E:\\Outils\\Demarreur.exe", L"(none)", L"C:\\Courant",
+         L"Impossible de lancer Fambrélune sur votre support E:\\ !\nFambrélune n'est pas installé ..."},
     };
     for (const Case& c : cases) {
         SetUp();
         TheWorld().ownProgramPath = c.launcher;
         TheWorld().files.AddFile(c.launcher);
         TheWorld().files.AddFile(c.launcher.substr(0, 3) + L"Appli\\FAMBRELUNE.EXE");
+        if (c.currentFolder[0] != c.launcher[0]) {
+            TheWorld().files.AddFile(c.currentFolder + L"\\Fambrelune.exe");
+        }
+        TheWorld().files.SetCurrentFolder(c.currentFolder);
         const std::wstring settingsFile = c.launcher.substr(0, 3) + L"Fambrelune.ini";
         if (c.remembered != L"(none)") {
             Remember(c.remembered, settingsFile);

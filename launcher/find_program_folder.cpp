@@ -1,6 +1,7 @@
 #include "launcher/find_program_folder.h"
 
-#include <set>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/folder_listing.h"
@@ -10,66 +11,135 @@ namespace launcher {
 namespace {
 
 using platform::DirectoryEntry;
+using platform::FolderIdentity;
 
 const std::wstring kProgramFile = L"Fambrelune.exe";
 
-// A link (a reparse point) can lead back into the tree or to a folder searched already, so once
-// the search has met one, every folder is known by its identity and entered only once. Until then
-// identities cost nothing: the folders met are only noted, to be identified if a link turns up.
+// What one visit of a folder gave: the folder holding the program, or nothing; and whether the
+// whole tree below was listed, which the path limit can prevent along a long path.
+struct Outcome {
+    std::wstring found;
+    bool complete = true;
+};
+
+// A link (a reparse point) can lead back into the tree or to a folder searched already. Once the
+// search has met one, every folder is known by its identity: a folder on the current path is a
+// loop and is skipped, and so is one searched completely before; one whose earlier visit was cut
+// short by the path limit is searched again by a shorter path, since a shorter path may list
+// what the longer one couldn't. Until the first link, identities cost nothing: the folders met
+// are only noted, to be identified if a link turns up.
 class Search {
 public:
-    std::wstring FromRoot(const std::wstring& root)
-    {
-        IsFirstVisit(root);
-        return InFolder(root);
-    }
+    std::wstring FromRoot(const std::wstring& root) { return Visit(root).found; }
 
 private:
-    std::wstring InFolder(const std::wstring& folder)
+    enum class State { OnCurrentPath, Complete, CutShort };
+    struct Record {
+        State state;
+        std::size_t pathLength;
+    };
+    struct NotedFolder {
+        std::wstring path;
+        Record record;
+        std::optional<FolderIdentity> identity;  // known once a link has turned up
+    };
+
+    Outcome Visit(const std::wstring& folder)
     {
-        std::wstring result;
-        platform::FolderListing listing(folder + L"*.*");
+        std::optional<FolderIdentity> identity;
+        std::optional<std::size_t> noted;
+        if (identifying_) {
+            identity = platform::IdentifyFolder(folder);
+            if (identity) {
+                if (const auto earlier = OutcomeOfEarlierVisit(*identity, folder.size())) {
+                    return *earlier;
+                }
+            }
+        } else {
+            noted = notedFolders_.size();
+            notedFolders_.push_back({folder, {}, std::nullopt});
+        }
+        Keep(identity, noted, {State::OnCurrentPath, folder.size()});
+        Outcome outcome = InFolder(folder);
+        if (outcome.found.empty()) {
+            Keep(identity, noted, {outcome.complete ? State::Complete : State::CutShort, folder.size()});
+        }
+        return outcome;
+    }
+
+    Outcome InFolder(const std::wstring& folder)
+    {
+        const std::wstring pattern = folder + L"*.*";
+        if (!platform::FitsPathLimit(pattern)) {
+            return {L"", false};
+        }
+        platform::FolderListing listing(pattern);
+        Outcome outcome;
         DirectoryEntry entry;
-        while (result.empty() && listing.Next(entry)) {
+        while (listing.Next(entry)) {
             if (entry.IsDirectory() && entry.name != L"." && entry.name != L"..") {
-                result = InSubfolder(folder + entry.name + L"\\", entry);
+                if (entry.IsReparsePoint() && !identifying_) {
+                    IdentifyFoldersMetSoFar();
+                }
+                Outcome inSubfolder = Visit(folder + entry.name + L"\\");
+                if (!inSubfolder.found.empty()) {
+                    return inSubfolder;
+                }
+                outcome.complete = outcome.complete && inSubfolder.complete;
             } else if (entry.name == kProgramFile) {
-                result = folder;
+                return {folder, true};
             }
         }
-        return result;
+        return outcome;
     }
 
-    std::wstring InSubfolder(const std::wstring& subfolder, const DirectoryEntry& entry)
+    // What searching the folder again by a path of that length would give, known from an earlier
+    // visit; none when it must be searched.
+    std::optional<Outcome> OutcomeOfEarlierVisit(const FolderIdentity& identity, std::size_t pathLength) const
     {
-        if (entry.IsReparsePoint() && !identifying_) {
-            IdentifyFoldersMetSoFar();
+        const auto earlier = records_.find(identity);
+        if (earlier == records_.end()) {
+            return std::nullopt;
         }
-        return IsFirstVisit(subfolder) ? InFolder(subfolder) : L"";
+        switch (earlier->second.state) {
+            case State::OnCurrentPath:
+            case State::Complete:
+                return Outcome{};
+            case State::CutShort:
+                // A path no shorter is cut short at least where the earlier one was.
+                if (pathLength >= earlier->second.pathLength) {
+                    return Outcome{L"", false};
+                }
+                break;
+        }
+        return std::nullopt;
     }
 
-    bool IsFirstVisit(const std::wstring& folder)
+    void Keep(std::optional<FolderIdentity> identity, std::optional<std::size_t> noted, Record record)
     {
-        if (!identifying_) {
-            unidentified_.push_back(folder);
-            return true;
+        if (noted) {
+            notedFolders_[*noted].record = record;
+            identity = notedFolders_[*noted].identity;
         }
-        const auto identity = platform::IdentifyFolder(folder);
-        return !identity || searched_.insert(*identity).second;
+        if (identity) {
+            records_[*identity] = record;
+        }
     }
 
     void IdentifyFoldersMetSoFar()
     {
         identifying_ = true;
-        for (const std::wstring& folder : unidentified_) {
-            IsFirstVisit(folder);
+        for (NotedFolder& folder : notedFolders_) {
+            folder.identity = platform::IdentifyFolder(folder.path);
+            if (folder.identity) {
+                records_[*folder.identity] = folder.record;
+            }
         }
-        unidentified_.clear();
     }
 
     bool identifying_ = false;
-    std::vector<std::wstring> unidentified_;
-    std::set<platform::FolderIdentity> searched_;
+    std::vector<NotedFolder> notedFolders_;
+    std::map<FolderIdentity, Record> records_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "launcher/find_program_folder.h"
 
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,41 @@ TEST_F(FindProgramFolderTest, AFolderReachedThroughALinkFirstIsNotSearchedAgainB
     Files().AddFile(L"E:\\B\\Sous\\Fambrelune.exe");
 
     EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\A\\VersB\\Sous\\");
+}
+
+TEST_F(FindProgramFolderTest, AFolderCutShortThroughALinkIsSearchedAgainByItsShorterPath)
+{
+    // Through either link, E:\L\<200 A>\<100 B>\*.* is beyond the path limit; by its own path it isn't.
+    const std::wstring longName(200, L'A');
+    const std::wstring programFolder = L"E:\\Z\\" + std::wstring(100, L'B') + L"\\";
+    Files().AddFolder(L"E:\\L");
+    Files().AddFolder(L"E:\\M");
+    Files().AddFile(programFolder + L"Fambrelune.exe");
+    Files().AddLink(L"E:\\L\\" + longName, L"E:\\Z");
+    Files().AddLink(L"E:\\M\\" + longName, L"E:\\Z");
+
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), programFolder);
+    // A path no shorter than one already cut short is not tried again.
+    EXPECT_EQ(
+        std::count(TheWorld().foldersListed.begin(), TheWorld().foldersListed.end(), L"E:\\M\\" + longName + L"\\"), 0);
+}
+
+TEST_F(FindProgramFolderTest, LoopsThroughLongLinksStillEnd)
+{
+    // Each level links to the root and twice to the next level, under names that soon reach the
+    // path limit: every path is cut short somewhere, yet the search ends.
+    const int levels = 10;
+    for (int level = 0; level < levels; ++level) {
+        const std::wstring here = L"E:\\N" + std::to_wstring(level);
+        const std::wstring next = L"E:\\N" + std::to_wstring(level + 1);
+        Files().AddFolder(next);
+        Files().AddLink(here + L"\\" + std::wstring(40, L'a'), next);
+        Files().AddLink(here + L"\\" + std::wstring(41, L'b'), next);
+        Files().AddLink(here + L"\\Racine", L"E:\\");
+    }
+
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), L"");
+    EXPECT_LT(TheWorld().foldersListed.size(), 1000u);
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ protected:
         CopyInto(TestProgramsFolder() + L"\\Fambrelune.exe", folder + L"Fambrelune.exe");
     }
 
-    static ProgramRun RunLauncher()
+    static ProgramRun RunLauncher(const std::wstring& currentFolder = L"")
     {
-        ProgramRun run = RunProgram(L"T:\\Outils\\Demarreur.exe");
+        ProgramRun run = RunProgram(L"T:\\Outils\\Demarreur.exe", currentFolder);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0u);
         return run;
@@ -108,14 +108,20 @@ TEST_F(LauncherTest, ShowsTheErrorBoxWhenTheDriveHasNoProgram)
 {
     CreateFolders(L"T:\\Vide\\Toujours");
     WriteBytes(L"T:\\Vide\\FAMBRELUNE.EXE.txt", "x");
+    // Whoever chose the current folder doesn't choose what is started.
+    const std::wstring plantedFolder = NewWorkFolder(L"courant") + L"\\";
+    PlaceProgram(plantedFolder);
 
-    const ProgramRun run = RunLauncher();
+    for (const std::wstring& currentFolder : {std::wstring(), plantedFolder}) {
+        SCOPED_TRACE(Utf8(L"current folder: " + currentFolder));
+        const ProgramRun run = RunLauncher(currentFolder);
 
-    ASSERT_EQ(run.errorBoxes.size(), 1u);
-    EXPECT_EQ(run.errorBoxes[0].caption, L"Erreur");
-    EXPECT_EQ(run.errorBoxes[0].text, kNotInstalledBox);
-    EXPECT_TRUE(record_.Starts(0).empty());
-    EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini"));
+        ASSERT_EQ(run.errorBoxes.size(), 1u);
+        EXPECT_EQ(run.errorBoxes[0].caption, L"Erreur");
+        EXPECT_EQ(run.errorBoxes[0].text, kNotInstalledBox);
+        EXPECT_TRUE(record_.Starts(0).empty());
+        EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini"));
+    }
 }
 
 TEST_F(LauncherTest, ReachesAndRemembersAFolderOutsideTheAnsiCodePage)
@@ -148,6 +154,74 @@ TEST_F(LauncherTest, ConvertsAnAnsiSettingsFileWhenTheFolderNeedsIt)
     EXPECT_EQ(Settings(), L"; réglages du support\r\n[Fambrelune]\r\nExecutable=" + folder + L"\r\n");
 }
 
+TEST_F(LauncherTest, ConvertsTheSettingsFileWithoutHarmingIt)
+{
+    const std::string ansiSettings = "; r\xE9glages du support\r\n[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
+    const std::wstring folder = L"T:\\Ελληνικά\\";
+    PlaceProgram(folder);
+    struct Case {
+        const char* name;
+        DWORD attributes;
+        bool leftover;   // a half-written conversion of an interrupted earlier run
+        bool converted;  // else left as it was
+    };
+    const Case cases[] = {
+        {"after an interrupted conversion", FILE_ATTRIBUTE_ARCHIVE, true, true},
+        {"hidden", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, false, true},
+        {"read-only", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, false, false},
+    };
+    std::size_t starts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(L"T:\\Fambrelune.ini.utf16");
+        WriteSettings(ansiSettings);
+        SetAttributes(L"T:\\Fambrelune.ini", c.attributes);
+        if (c.leftover) {
+            WriteBytes(L"T:\\Fambrelune.ini.utf16", "\xFF\xFE[");
+        }
+
+        ExpectNoErrorBox(RunLauncher());
+
+        ASSERT_EQ(record_.Starts(++starts).size(), starts);
+        EXPECT_EQ(record_.Starts(starts).back().program, folder + L"Fambrelune.exe");
+        EXPECT_EQ(Attributes(L"T:\\Fambrelune.ini"), c.attributes);
+        EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini.utf16"));
+        if (c.converted) {
+            EXPECT_EQ(Settings(), L"; réglages du support\r\n[Fambrelune]\r\nExecutable=" + folder + L"\r\n");
+        } else {
+            EXPECT_EQ(ReadBytes(L"T:\\Fambrelune.ini"), ansiSettings);
+        }
+        SetAttributes(L"T:\\Fambrelune.ini", FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+TEST_F(LauncherTest, AWriteBackThatFailsOnAFullMediumLeavesTheSettingsFileAsItWas)
+{
+    const std::wstring small = SmallFileSystemFolder();
+    if (small.empty()) {
+        GTEST_SKIP() << "no small file system was prepared for this run";
+    }
+    const MappedDrive medium(L'S', small);
+    CopyInto(ProgramsFolder() + L"\\Demarreur.exe", L"S:\\Demarreur.exe");
+    const std::wstring folder = L"S:\\Un dossier au nom bien plus long que l'ancien\\";
+    CopyInto(TestProgramsFolder() + L"\\Fambrelune.exe", folder + L"Fambrelune.exe");
+    // The file fills one block of 4096 bytes exactly: rewritten with the longer folder, it needs two.
+    const std::string lastSection = "\r\n[Fambrelune]\r\nExecutable=S:\\A\\\r\n";
+    const std::string firstSection = "[Notes]\r\nTexte=";
+    const std::string settings =
+        firstSection + std::string(4096 - firstSection.size() - lastSection.size(), 'n') + lastSection;
+    WriteBytes(L"S:\\Fambrelune.ini", settings);
+    FillUp(L"S:");
+
+    const ProgramRun run = RunProgram(L"S:\\Demarreur.exe");
+
+    EXPECT_EQ(run.exitCode, 0u);
+    ExpectNoErrorBox(run);
+    ExpectStartedFrom(folder);
+    EXPECT_TRUE(ReadBytes(L"S:\\Fambrelune.ini") == settings) << ReadBytes(L"S:\\Fambrelune.ini").size() << " bytes";
+    DeleteFileW(L"S:\\remplissage");
+}
+
 TEST_F(LauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)
 {
     WriteSettings("[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n");
@@ -176,6 +250,18 @@ TEST_F(LauncherTest, LinksLeadingBackIntoTheDriveDontTrapTheSearch)
     ExpectNoErrorBox(RunLauncher());
 
     ExpectStartedFrom(L"T:\\Z\\");
+}
+
+TEST_F(LauncherTest, AFolderFirstReachedThroughALongLinkIsSearchedAgainByItsOwnPath)
+{
+    // Through the link, T:\\<200 A>\\<100 B>\\*.* is beyond the path limit; T:\\Z\\<100 B>\\*.* isn't.
+    const std::wstring folder = L"T:\\Z\\" + std::wstring(100, L'B') + L"\\";
+    PlaceProgram(folder);
+    MakeDirectoryLink(L"T:\\" + std::wstring(200, L'A'), L"T:\\Z");
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(folder);
 }
 
 }  // namespace

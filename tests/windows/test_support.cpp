@@ -164,6 +164,26 @@ std::wstring NewWorkFolder(const std::wstring& name)
     return folder;
 }
 
+std::wstring SmallFileSystemFolder()
+{
+    return Environment(L"WINDOWS_TESTS_SMALL_FOLDER");
+}
+
+void FillUp(const std::wstring& folder)
+{
+    const std::wstring path = folder + L"\\remplissage";
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << Utf8(path);
+    const std::string block(4096, 'x');
+    for (std::size_t size = block.size(); size > 0;) {
+        DWORD written = 0;
+        if (!WriteFile(file, block.data(), static_cast<DWORD>(size), &written, nullptr) || written < size) {
+            size /= 2;
+        }
+    }
+    CloseHandle(file);
+}
+
 void CreateFolders(const std::wstring& path)
 {
     for (std::size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
@@ -200,6 +220,16 @@ std::string ReadBytes(const std::wstring& path)
 bool Exists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+DWORD Attributes(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str());
+}
+
+void SetAttributes(const std::wstring& path, DWORD attributes)
+{
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes)) << Utf8(path);
 }
 
 void CopyInto(const std::wstring& from, const std::wstring& to)
@@ -240,15 +270,15 @@ void MakeDirectoryLink(const std::wstring& link, const std::wstring& target)
         << Utf8(link);
 }
 
-ProgramRun RunProgram(const std::wstring& program)
+ProgramRun RunProgram(const std::wstring& program, const std::wstring& currentFolder)
 {
     ProgramRun run;
     std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &process)) {
         ADD_FAILURE() << "can't start " << Utf8(program) << ": error " << GetLastError();
         return run;
     }

@@ -19,11 +19,17 @@ std::wstring TestProgramsFolder();
 
 // A new empty folder for one test, below the work folder of this run.
 std::wstring NewWorkFolder(const std::wstring& name);
+// The folder of a small file system that the run prepared, to be filled up; empty when there is none.
+std::wstring SmallFileSystemFolder();
+// Fills the folder's file system up to its last byte.
+void FillUp(const std::wstring& folder);
 
 void CreateFolders(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);  // empty when missing
 bool Exists(const std::wstring& path);
+DWORD Attributes(const std::wstring& path);
+void SetAttributes(const std::wstring& path, DWORD attributes);
 void CopyInto(const std::wstring& from, const std::wstring& to);
 
 // A folder seen as a drive letter, for as long as the object lives.
@@ -55,8 +61,9 @@ struct ProgramRun {
     std::vector<ErrorBoxSeen> errorBoxes;  // each read, then closed with OK
 };
 
-// Starts a program with no arguments and waits for it to end, closing every error box it shows.
-ProgramRun RunProgram(const std::wstring& program);
+// Starts a program with no arguments, in `currentFolder` when one is given, and waits for it to
+// end, closing every error box it shows.
+ProgramRun RunProgram(const std::wstring& program, const std::wstring& currentFolder = L"");
 
 // The stand-in main application appends "<its path>|<its current folder>" for each start.
 struct Start {

@@ -18,8 +18,8 @@ check_password_file() {
 }
 
 # Writes to folder $3 the certificate that signs (publisher.pem) and the chain it came with
-# (chain.pem), which its signatures are verified against. -legacy also reads the older encryption
-# that .pfx files exported by Windows use.
+# (chain.pem), which its signatures are verified against. -legacy also reads the older RC2
+# encryption that many .pfx files still use.
 read_certificates() {
   local pfx=$1 password_file=$2 folder=$3
   if ! openssl pkcs12 -legacy -in "$pfx" -passin "file:$password_file" -nokeys -clcerts -out "$folder/publisher.pem" ||
@@ -41,6 +41,7 @@ sign_program() {
   local pfx=$1 password_file=$2 unsigned=$3 signed=$4 output
   output=$(osslsigncode sign -pkcs12 "$pfx" -readpass "$password_file" -h sha256 -in "$unsigned" -out "$signed" 2>&1) || {
     echo "$output" >&2
+    echo "Signing $unsigned failed (osslsigncode's reason above)." >&2
     return 1
   }
 }
@@ -55,6 +56,7 @@ verify_signature() {
   output=$(osslsigncode verify -in "$signed" -CAfile "$folder/chain.pem" \
     -require-leaf-hash "sha256:${fingerprint//:/}" -ignore-crl 2>&1) || {
     echo "$output" >&2
+    echo "The signature of $signed does not verify against the certificate (osslsigncode's reason above)." >&2
     return 1
   }
 }
@@ -68,6 +70,7 @@ check_signature_removal() {
   rm -f "$removed"
   output=$(osslsigncode remove-signature -in "$signed" -out "$removed" 2>&1) || {
     echo "$output" >&2
+    echo "Removing the signature of $signed failed (osslsigncode's reason above)." >&2
     return 1
   }
   if ! cmp "$removed" "$unsigned" >&2; then

@@ -2,13 +2,12 @@
 // the manifest and the icon through the resource API with each file loaded as data, which reads
 // the 32-bit programs as well. Prints one PASS or FAIL line per check, ends with 1 when any fails.
 //
-// Usage: resource_probe <the icon file> <program>...
+// Usage: resource_probe <the icon file> <the manifest file> <program>...
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -44,11 +43,6 @@ public:
 private:
     int failures_ = 0;
 };
-
-std::wstring Widen(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
 
 unsigned Word(const Bytes& bytes, std::size_t at)
 {
@@ -174,95 +168,21 @@ void CheckVersion(const std::wstring& program, Report& report)
                  root ? listed : L"malformed version resource");
 }
 
+std::optional<Bytes> ReadFileBytes(const std::wstring& path)
+{
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file) {
+        return std::nullopt;
+    }
+    Bytes data;
+    for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file)) {
+        data.push_back(static_cast<unsigned char>(byte));
+    }
+    std::fclose(file);
+    return data;
+}
+
 // ---- Manifest
-
-struct Element {
-    std::string path;  // element names from the root, without namespace prefixes: "assembly/dependency"
-    std::map<std::string, std::string> attributes;
-};
-
-std::string LocalName(const std::string& name)
-{
-    const auto colon = name.find(':');
-    return colon == std::string::npos ? name : name.substr(colon + 1);
-}
-
-// The elements of an XML text in document order; none when its tags don't nest. Enough XML for a
-// manifest: no entities, no ">" inside attribute values.
-std::optional<std::vector<Element>> ReadElements(const std::string& xml)
-{
-    static const std::regex kAttribute(R"re(([\w:.-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'))re");
-    std::vector<Element> elements;
-    std::vector<std::string> open;
-    for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at)) {
-        const bool isComment = xml.compare(at, 4, "<!--") == 0;
-        const std::size_t close = xml.find(isComment ? "-->" : ">", at);
-        if (close == std::string::npos) {
-            return std::nullopt;
-        }
-        std::string tag = xml.substr(at + 1, close - at - 1);
-        at = close + 1;
-        if (isComment || tag.starts_with("?") || tag.starts_with("!")) {
-            continue;
-        }
-        if (tag.starts_with("/")) {
-            const std::string name = LocalName(tag.substr(1, tag.find_first_of(" \t\r\n") - 1));
-            if (open.empty() || open.back() != name) {
-                return std::nullopt;
-            }
-            open.pop_back();
-            continue;
-        }
-        const bool selfClosing = tag.ends_with("/");
-        const std::string name = LocalName(tag.substr(0, tag.find_first_of(" \t\r\n/")));
-        Element element;
-        for (const std::string& parent : open) {
-            element.path += parent + "/";
-        }
-        element.path += name;
-        for (std::sregex_iterator match(tag.begin(), tag.end(), kAttribute), done; match != done; ++match) {
-            element.attributes[(*match)[1]] = (*match)[2].matched ? (*match)[2] : (*match)[3];
-        }
-        elements.push_back(std::move(element));
-        if (!selfClosing) {
-            open.push_back(name);
-        }
-    }
-    return open.empty() ? std::optional(elements) : std::nullopt;
-}
-
-using Attributes = std::map<std::string, std::string>;
-
-bool HasAttributes(const Element& element, const Attributes& wanted)
-{
-    return std::all_of(wanted.begin(), wanted.end(), [&element](const auto& attribute) {
-        const auto found = element.attributes.find(attribute.first);
-        return found != element.attributes.end() && found->second == attribute.second;
-    });
-}
-
-// The first element at `path` with the `identifying` attributes; none when there is none.
-const Element* FindElement(const std::vector<Element>& elements, const std::string& path, const Attributes& identifying)
-{
-    const auto found = std::find_if(elements.begin(), elements.end(), [&](const Element& element) {
-        return element.path == path && HasAttributes(element, identifying);
-    });
-    return found == elements.end() ? nullptr : &*found;
-}
-
-// Checks that the element `identifying` picks at `path` has the `wanted` attributes, and shows
-// what it has.
-void CheckElement(const std::wstring& program, const std::vector<Element>& elements, const std::string& what,
-                  const std::string& path, const Attributes& identifying, const Attributes& wanted, Report& report)
-{
-    const Element* element = FindElement(elements, path, identifying);
-    std::wstring shown;
-    for (const auto& [name, value] : element ? element->attributes : Attributes{}) {
-        shown += (shown.empty() ? L"" : L" ") + Widen(name) + L"=" + Widen(value);
-    }
-    report.Check(program, element && HasAttributes(*element, wanted), what,
-                 element ? shown : L"no " + Widen(path.substr(path.rfind('/') + 1)));
-}
 
 std::wstring ResourceName(LPCWSTR name)
 {
@@ -294,7 +214,8 @@ std::optional<Bytes> ResourceBytes(HMODULE module, const std::wstring& name, LPC
     return Bytes(bytes, bytes + SizeofResource(module, resource));
 }
 
-void CheckManifest(const std::wstring& program, HMODULE module, Report& report)
+void CheckManifest(const std::wstring& program, HMODULE module, const std::optional<Bytes>& manifestFile,
+                   Report& report)
 {
     const auto names = ResourceNames(module, RT_MANIFEST);
     std::wstring listed;
@@ -305,25 +226,9 @@ void CheckManifest(const std::wstring& program, HMODULE module, Report& report)
     report.Check(program, names == std::vector<std::wstring>{L"#1"}, "one manifest, resource 1",
                  names.empty() ? L"none" : listed);
     const auto manifest = ResourceBytes(module, L"#1", RT_MANIFEST);
-    const auto elements = manifest ? ReadElements(std::string(manifest->begin(), manifest->end())) : std::nullopt;
-    report.Check(program, elements.has_value(), "manifest tags nest",
-                 manifest ? (elements ? L"yes" : L"no") : L"no manifest");
-    if (!elements) {
-        return;
-    }
-
-    // One manifest serves both builds, so it names no processor.
-    CheckElement(program, *elements, "manifest asks for Common-Controls 6.0.0.0",
-                 "assembly/dependency/dependentAssembly/assemblyIdentity",
-                 {{"name", "Microsoft.Windows.Common-Controls"}},
-                 {{"type", "win32"},
-                  {"version", "6.0.0.0"},
-                  {"publicKeyToken", "6595b64144ccf1df"},
-                  {"processorArchitecture", "*"}},
-                 report);
-    CheckElement(program, *elements, "manifest requests asInvoker",
-                 "assembly/trustInfo/security/requestedPrivileges/requestedExecutionLevel", {},
-                 {{"level", "asInvoker"}, {"uiAccess", "false"}}, report);
+    report.Check(program, manifest && manifestFile && *manifest == *manifestFile,
+                 "its manifest is the manifest file, byte for byte",
+                 manifest ? std::to_wstring(manifest->size()) + L" bytes" : L"no manifest");
 }
 
 // ---- Icon
@@ -341,15 +246,11 @@ using Icon = std::vector<IconImage>;
 
 std::optional<Icon> ReadIconFile(const std::wstring& path)
 {
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) {
+    const auto read = ReadFileBytes(path);
+    if (!read) {
         return std::nullopt;
     }
-    Bytes data;
-    for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file)) {
-        data.push_back(static_cast<unsigned char>(byte));
-    }
-    std::fclose(file);
+    const Bytes& data = *read;
     Icon icon;
     for (std::size_t entry = 6; entry < 6 + 16 * Word(data, 4); entry += 16) {
         const unsigned long size = Dword(data, entry + 8);
@@ -424,16 +325,20 @@ std::optional<Icon> CheckIcon(const std::wstring& program, HMODULE module, const
 int wmain(int argc, wchar_t** argv)
 {
     Report report;
-    if (argc < 3) {
-        std::fputs("usage: resource_probe <the icon file> <program>...\n", stderr);
+    if (argc < 4) {
+        std::fputs("usage: resource_probe <the icon file> <the manifest file> <program>...\n", stderr);
         return 2;
     }
     const std::wstring iconFileName = argv[1];
     const auto iconFile = ReadIconFile(iconFileName);
     report.Check(iconFileName, iconFile && !iconFile->empty(), "icon file readable", DescribeIcon(iconFile));
+    const std::wstring manifestFileName = argv[2];
+    const auto manifestFile = ReadFileBytes(manifestFileName);
+    report.Check(manifestFileName, manifestFile && !manifestFile->empty(), "manifest file readable",
+                 manifestFile ? std::to_wstring(manifestFile->size()) + L" bytes" : L"unreadable");
 
     std::optional<Icon> firstIcon;
-    for (int index = 2; index < argc; ++index) {
+    for (int index = 3; index < argc; ++index) {
         const std::wstring program = argv[index];
         CheckVersion(program, report);
         const HMODULE module =
@@ -443,13 +348,13 @@ int wmain(int argc, wchar_t** argv)
         if (!module) {
             continue;
         }
-        CheckManifest(program, module, report);
+        CheckManifest(program, module, manifestFile, report);
         const auto icon = CheckIcon(program, module, iconFile, report);
-        if (index == 2) {
+        if (index == 3) {
             firstIcon = icon;
         } else {
             const bool same = icon && firstIcon && *icon == *firstIcon;
-            report.Check(program, same, "same icon bytes as " + Shown(argv[2]), same ? L"same" : DescribeIcon(icon));
+            report.Check(program, same, "same icon bytes as " + Shown(argv[3]), same ? L"same" : DescribeIcon(icon));
         }
         FreeLibrary(module);
     }

@@ -4,7 +4,8 @@ tree against a tree twice its size, all as whole processes under Wine, in altern
 
 Usage: migrator_benchmark.py <wine64> <ReprisePrefs.exe> <work folder> <rounds>
 Runs in the Wine prefix named by WINEPREFIX, whose wineserver must stay alive between steps, and
-leaves HKCU\\Software\\ORVE empty.
+leaves HKCU\\Software\\ORVE empty; it refuses any prefix but the throwaway one THROWAWAY_WINE_PREFIX
+names.
 """
 import os
 import statistics
@@ -106,7 +107,19 @@ class Wine:
             sys.exit("%s did not copy the whole tree" % what)
 
 
+def refuse_outside_throwaway_prefix():
+    # It deletes HKCU\Software\ORVE: never in a prefix that holds a user's own settings.
+    prefix = os.environ.get("WINEPREFIX", "").rstrip("/")
+    throwaway = os.environ.get("THROWAWAY_WINE_PREFIX", "").rstrip("/")
+    if not throwaway or prefix != throwaway:
+        sys.exit(
+            "Refusing to run: the benchmark deletes %s, so it runs only in the throwaway Wine prefix that "
+            "THROWAWAY_WINE_PREFIX names and WINEPREFIX selects (scripts/bench makes one)." % ORVE
+        )
+
+
 def main():
+    refuse_outside_throwaway_prefix()
     wine64, migrator, work, rounds = sys.argv[1], sys.argv[2], Path(sys.argv[3]), int(sys.argv[4])
     wine = Wine(wine64)
     work.mkdir(parents=True, exist_ok=True)

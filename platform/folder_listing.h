@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/text.h"
+
 namespace platform {
 
 struct DirectoryEntry {
@@ -20,11 +22,11 @@ struct DirectoryEntry {
     bool IsReparsePoint() const { return (attributes & kReparsePoint) != 0; }
 };
 
-// The system's path limit, terminating NUL included; a longer search pattern can't be listed, here
-// as on Windows without long-path support.
+// The system's path limit in UTF-16 code units, terminating NUL included; a longer search pattern
+// can't be listed, here as on Windows without long-path support.
 inline bool FitsPathLimit(const std::wstring& path)
 {
-    return path.size() + 1 <= 260;
+    return Utf16Length(path) + 1 <= 260;
 }
 
 // Lists every entry matching a pattern (hidden, system and directory entries included) in the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -11,6 +12,10 @@ std::wstring ReplaceStr(const std::wstring& text, const std::wstring& from, cons
 // The text in the system's ANSI code page, through the system's standard conversion: a character
 // the code page lacks becomes its best-fit look-alike or the default character.
 std::string ToAnsiCodePage(const std::wstring& text);
+
+// The text's length in UTF-16 code units, the measure of the system's limits. A character beyond
+// U+FFFF takes two units; a 32-bit wchar_t, as on Linux where the unit tests also run, holds it in one.
+std::size_t Utf16Length(const std::wstring& text);
 
 // Orders names as the registry and the file system tell them apart: code unit by code unit,
 // without regard to letter case. Negative, zero or positive.

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <cstdint>
+
 #include "platform/fake/fake_world.h"
 
 namespace platform {
@@ -9,7 +11,7 @@ std::string ToAnsiCodePage(const std::wstring& text)
 {
     std::string narrow;
     for (const wchar_t character : text) {
-        narrow += character >= 0 && character <= 0xFF ? static_cast<char>(character) : '?';
+        narrow += static_cast<std::uint32_t>(character) <= 0xFF ? static_cast<char>(character) : '?';
     }
     return narrow;
 }

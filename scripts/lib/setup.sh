@@ -23,9 +23,10 @@ install_requirements() {
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# A fresh Wine prefix at $1, its wineserver kept alive until stop_wine.
+# A fresh Wine prefix at $1, its wineserver kept alive until stop_wine. THROWAWAY_WINE_PREFIX names
+# it as the one prefix where the test programs may wipe the application's settings and map drives.
 start_wine() {
-  export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export WINEPREFIX=$1 THROWAWAY_WINE_PREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   say "Preparing the Wine prefix $WINEPREFIX"

@@ -126,6 +126,23 @@ TEST_F(FindProgramFolderTest, LeavesOutFoldersBeyondThePathLimit)
     EXPECT_EQ(FindProgramFolder(L"E:\\"), L"");
 }
 
+TEST_F(FindProgramFolderTest, CountsThePathLimitInUtf16CodeUnits)
+{
+    // U+1D11E lies beyond U+FFFF: two code units. A folder of 126 of them can be listed ("E:\", 252
+    // units, "\*.*" and the NUL make 260); one of 127 can't, though both are far fewer characters.
+    const auto folderOfClefs = [](const std::wstring& root, int clefs) {
+        std::wstring folder = root;
+        for (int clef = 0; clef < clefs; ++clef) {
+            folder += L"\U0001D11E";
+        }
+        return folder + L"\\";
+    };
+    Files().AddFile(folderOfClefs(L"E:\\", 126) + L"Fambrelune.exe");
+    Files().AddFile(folderOfClefs(L"F:\\", 127) + L"Fambrelune.exe");
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), folderOfClefs(L"E:\\", 126));
+    EXPECT_EQ(FindProgramFolder(L"F:\\"), L"");
+}
+
 TEST_F(FindProgramFolderTest, NamesOutsideAnyCodePageAreFollowedAsTheyAre)
 {
     Files().AddFile(L"E:\\Œuvres\\Ωmega\\中文\\Fambrelune.exe");

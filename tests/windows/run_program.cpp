@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/windows/test_support.h"
+#include "tests/windows/throwaway_prefix.h"
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc != 2) {
         std::fputs("usage: run_program <program>\n", stderr);
         return 2;
+    }
+    if (!windows_tests::InThrowawayPrefix()) {
+        return 1;
     }
     const windows_tests::ProgramRun run = windows_tests::RunProgram(argv[1]);
     for (const windows_tests::ErrorBoxSeen& box : run.errorBoxes) {

@@ -1,6 +1,7 @@
 // Times the launcher's drive search against its floor, a bare recursive listing of the same tree
-// through the same system calls, in alternating rounds within one process so that neither the
-// program's start nor a drift of the machine's speed counts against one of them.
+// through the same listing call as the search (the fastest the system offers), in alternating rounds
+// within one process so that neither the program's start nor a drift of the machine's speed counts
+// against one of them.
 //
 // Usage: launcher_search_benchmark <root folder with trailing backslash> <folder expected> <rounds>
 // The tree must hold Fambrelune.exe only in the folder the search meets last, so that the search
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "launcher/find_program_folder.h"
-#include "platform/win32/unique_handle.h"
+#include "platform/win32/find_first_entry.h"
 #include "platform/win32/windows.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct TreeSize {
 void ListTree(const std::wstring& folder, TreeSize& size)
 {
     WIN32_FIND_DATAW found;
-    const UniqueFind find(FindFirstFileW((folder + L"*.*").c_str(), &found));
+    const UniqueFind find = platform::win32::FindFirstEntry(folder + L"*.*", found);
     if (!find.IsValid()) {
         return;
     }
@@ -118,6 +119,6 @@ int wmain(int argc, wchar_t** argv)
                 size.folders, rounds);
     std::printf("  FindProgramFolder median  %8.1f ms\n", search);
     std::printf("  bare walk median (floor)  %8.1f ms\n", walk);
-    std::printf("  ratio search / floor      %8.3f (target at most 1.15)\n", search / walk);
+    std::printf("  ratio search / floor      %8.3f (target at most 1.05)\n", search / walk);
     return 0;
 }

@@ -1,8 +1,23 @@
 #include "platform/folder_listing.h"
 
-#include "platform/win32/unique_handle.h"
+#include "platform/win32/find_first_entry.h"
 
 namespace platform {
+
+namespace win32 {
+
+UniqueFind FindFirstEntry(const std::wstring& pattern, WIN32_FIND_DATAW& found)
+{
+    UniqueFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH));
+    // Systems older than Windows 7 know neither option and refuse the call as a whole.
+    if (!find.IsValid() && GetLastError() == ERROR_INVALID_PARAMETER) {
+        find = UniqueFind(FindFirstFileW(pattern.c_str(), &found));
+    }
+    return find;
+}
+
+}  // namespace win32
 
 struct FolderListing::State {
     win32::UniqueFind find;
@@ -13,7 +28,7 @@ struct FolderListing::State {
 FolderListing::FolderListing(const std::wstring& pattern) : state_(std::make_unique<State>())
 {
     if (FitsPathLimit(pattern)) {
-        state_->find = win32::UniqueFind(FindFirstFileW(pattern.c_str(), &state_->found));
+        state_->find = win32::FindFirstEntry(pattern, state_->found);
         state_->holdsUnreadEntry = state_->find.IsValid();
     }
 }

@@ -104,6 +104,20 @@ TEST_F(LauncherTest, SearchesTheDriveWhenTheRememberedFolderIsStale)
     EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Nouveau\\Plus\\Bas\\\r\n");
 }
 
+TEST_F(LauncherTest, SearchesHiddenAndSystemFoldersInTheListingsOrder)
+{
+    PlaceProgram(L"T:\\Cache\\Systeme\\");
+    PlaceProgram(L"T:\\Visible\\");
+    SetAttributes(L"T:\\Cache", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+    SetAttributes(L"T:\\Cache\\Systeme", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    ASSERT_EQ(Attributes(L"T:\\Cache\\Systeme"),
+              FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(L"T:\\Cache\\Systeme\\");
+}
+
 TEST_F(LauncherTest, ShowsTheErrorBoxWhenTheDriveHasNoProgram)
 {
     CreateFolders(L"T:\\Vide\\Toujours");

@@ -158,6 +158,29 @@ TEST_F(MigrateSettingsTest, AKeyThatVanishesAfterItsListingCarriesNothing)
     EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[B]", L"Autre = sz:reste"}));
 }
 
+TEST_F(MigrateSettingsTest, LeavesRegistryLinksUnfollowed)
+{
+    Registry().SetString(k2021 + L"Options", L"Langue", L"fr");
+    Registry().SetDword(k2021 + L"Options\\Couleurs", L"Fond", 3);
+    Registry().SetString(L"Software\\ORVE\\Ailleurs", L"Secret", L"jamais lu");
+    Registry().AddLink(k2021 + L"Boucle", k2021);
+    Registry().AddLink(k2021 + L"Options\\Couleurs\\Retour", k2021 + L"Options");
+    Registry().AddLink(k2021 + L"Options\\Dehors", L"Software\\ORVE\\Ailleurs");
+    Registry().AddLink(k2021 + L"Options\\Ancetre", L"Software\\ORVE");
+    Registry().AddLink(k2021 + L"Options\\Nulle", L"Software\\ORVE\\Rien");
+    Registry().AddLink(k2021 + L"Soi", k2021 + L"Soi");
+
+    MigrateSettings();
+
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{
+                                 L"[]",
+                                 L"[Options]",
+                                 L"Langue = sz:fr",
+                                 L"[Options\\Couleurs]",
+                                 L"Fond = dword:3",
+                             }));
+}
+
 TEST_F(MigrateSettingsTest, MalformedIntegersAreLeftBehindAndTheRunGoesOn)
 {
     Registry().SetValue(k2021 + L"A", L"Casse", 4, {std::byte{1}, std::byte{2}, std::byte{3}});

@@ -127,6 +127,39 @@ TEST_F(SettingsMigrationTest, ASecondRunAddsOnlyDocumentsThatCanNowBeFound)
               (Tree{L"[]", L"A = sz:" + documents + L"Mes descriptifs 2022\\a.txt"}));
 }
 
+TEST_F(SettingsMigrationTest, LeavesRegistryLinksUnfollowed)
+{
+    using namespace registry;
+    SetString(k2021 + L"Options", L"Langue", L"fr");
+    SetDword(k2021 + L"Options\\Couleurs", L"Fond", 3);
+    SetString(L"Software\\ORVE\\Ailleurs", L"Secret", L"jamais lu");
+    CreateLink(k2021 + L"Boucle", k2021);
+    CreateLink(k2021 + L"Options\\Couleurs\\Retour", k2021 + L"Options");
+    CreateLink(k2021 + L"Options\\Dehors", L"Software\\ORVE\\Ailleurs");
+    CreateLink(k2021 + L"Options\\Ancetre", L"Software\\ORVE");
+    CreateLink(k2021 + L"Options\\Nulle", L"Software\\ORVE\\Rien");
+    // Real keys holding what a link holds are keys all the same.
+    const std::string linkData = Utf16Bytes(L"\\REGISTRY\\USER\\Ailleurs");
+    SetValue(k2021 + L"Sosie", L"SymbolicLinkValue", REG_LINK, linkData);
+    SetValue(k2021 + L"SosieGarni", L"SymbolicLinkValue", REG_LINK, linkData);
+    SetString(k2021 + L"SosieGarni", L"Texte", L"gardé");
+    const Tree before = registry::Tree(k2021);
+
+    RunMigrationWithoutError();
+
+    EXPECT_EQ(registry::Tree(k2022), (Tree{
+                                         L"[]",
+                                         L"[Options]",
+                                         L"Langue = sz:fr",
+                                         L"[Options\\Couleurs]",
+                                         L"Fond = dword:3",
+                                         L"[Sosie]",
+                                         L"[SosieGarni]",
+                                         L"Texte = sz:gardé",
+                                     }));
+    EXPECT_EQ(registry::Tree(k2021), before);
+}
+
 TEST_F(SettingsMigrationTest, CarriesMalformedAndLargeDataSafely)
 {
     using namespace registry;

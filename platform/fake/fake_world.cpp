@@ -203,8 +203,20 @@ bool FileSystem::CopyFileNoReplace(const std::wstring& from, const std::wstring&
         return false;
     }
     folder->children.push_back(NewNode(absolute.substr(nameStart + 1), source->attributes, folder, nextIdentity_++));
-    folder->children.back()->content = source->content;
-    return true;
+    const std::size_t written = std::min(source->content.size(), spaceLeft.value_or(source->content.size()));
+    folder->children.back()->content = source->content.substr(0, written);
+    if (spaceLeft) {
+        *spaceLeft -= written;
+    }
+    return written == source->content.size();
+}
+
+void FileSystem::Remove(const std::wstring& path)
+{
+    const Node* node = Find(path);
+    if (node != nullptr && node->parent != nullptr) {
+        std::erase_if(node->parent->children, [&](const auto& child) { return child.get() == node; });
+    }
 }
 
 bool FileSystem::SetCurrentFolder(const std::wstring& folder)

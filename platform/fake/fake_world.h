@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,19 @@ public:
     void AddFile(const std::wstring& path, std::string content = "", std::uint32_t attributes = 0);
     void AddLink(const std::wstring& path, const std::wstring& target);
     void MakeUnlistable(const std::wstring& path);
-    // Copies a file to a new name in an existing folder; false when it can't.
+    // Copies a file with its attributes to a new name in an existing folder, as the system's copy
+    // does; false when it can't. A copy that runs out of space stops part-way and leaves what it wrote.
     bool CopyFileNoReplace(const std::wstring& from, const std::wstring& to);
+    void Remove(const std::wstring& path);
 
     // A path as a program would pass it: absolute, rooted at the current drive (\A), or relative
     // to the current folder. Links are followed. Null when nothing is there.
     Node* Find(const std::wstring& path);
     bool SetCurrentFolder(const std::wstring& folder);
     const std::wstring& CurrentFolder() const { return currentFolder_; }
+
+    // The bytes copies may still write, as on a nearly full disk; no limit when empty.
+    std::optional<std::size_t> spaceLeft;
 
 private:
     Node* FindDrive(const std::wstring& letter);

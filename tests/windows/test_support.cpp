@@ -82,9 +82,30 @@ void DefineDrive(wchar_t letter, const std::string& unixFolder)
     ASSERT_TRUE(defined) << "drive " << static_cast<char>(letter) << ": error " << GetLastError();
 }
 
+// One argument of the command line Wine splits for a Unix program: in quotes, with inner ones escaped.
 std::string Quoted(const std::string& text)
 {
-    return "\"" + text + "\"";
+    std::string quoted = "\"";
+    for (const char character : text) {
+        if (character == '"') {
+            quoted += '\\';
+        }
+        quoted += character;
+    }
+    return quoted + "\"";
+}
+
+void StartUnixProgram(const std::wstring& program, const std::string& commandLine)
+{
+    std::wstring wideCommandLine = FromUtf8(commandLine);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), wideCommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process))
+        << Utf8(program);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 }
 
 std::wstring ClassName(HWND window)
@@ -256,15 +277,7 @@ MappedDrive::~MappedDrive()
 void MakeDirectoryLink(const std::wstring& link, const std::wstring& target)
 {
     // Wine's own CreateSymbolicLinkW makes nothing, so the link is made where Wine keeps the files.
-    std::string commandLine = "ln -s " + Quoted(UnixPath(target)) + " " + Quoted(UnixPath(link));
-    std::wstring wideCommandLine = FromUtf8(commandLine);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\ln", wideCommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    StartUnixProgram(L"Z:\\bin\\ln", "ln -s " + Quoted(UnixPath(target)) + " " + Quoted(UnixPath(link)));
     // Wine doesn't follow a Unix program to its end: wait for the link itself.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES && std::chrono::steady_clock::now() < deadline) {
@@ -304,6 +317,28 @@ ProgramRun RunProgram(const std::wstring& program)
     }
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hProcess);
+    return run;
+}
+
+ProgramRun RunProgramWithFileSizeLimit(const std::wstring& program, std::uint64_t bytes)
+{
+    // Wine's loader runs the program from a Unix shell that sets the limit. With SIGXFSZ ignored, a
+    // write past the limit fails, as on a full disk, instead of ending the program. Wine doesn't
+    // follow a Unix program to its end, so the shell leaves the exit code in a file when it is done.
+    const std::wstring exitCodeFile = NewWorkFolder(L"limited-run") + L"\\exit-code";
+    const std::string script = "trap '' XFSZ; timeout 60 prlimit --fsize=" + std::to_string(bytes) +
+                               " \"$0\" \"$1\"; echo $? >\"$2.part\"; mv \"$2.part\" \"$2\"";
+    StartUnixProgram(L"Z:\\bin\\sh", "sh -c " + Quoted(script) + " " + Quoted(Utf8(Environment(L"WINELOADER"))) + " " +
+                                         Quoted(UnixPath(program)) + " " + Quoted(UnixPath(exitCodeFile)));
+    ProgramRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!Exists(exitCodeFile) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string exitCode = ReadBytes(exitCodeFile);
+    const int stoppedByTimeout = 124;
+    run.timedOut = exitCode.empty() || std::stoi(exitCode) == stoppedByTimeout;
+    run.exitCode = exitCode.empty() ? 0 : static_cast<DWORD>(std::stoul(exitCode));
     return run;
 }
 

@@ -58,6 +58,10 @@ struct ProgramRun {
 // Starts a program with no arguments and waits for it to end, closing every error box it shows.
 ProgramRun RunProgram(const std::wstring& program);
 
+// Runs a program that can't make any file larger than `bytes`: a write past that fails, as on a
+// full disk. Its error boxes aren't read; a run that shows one ends timed out.
+ProgramRun RunProgramWithFileSizeLimit(const std::wstring& program, std::uint64_t bytes);
+
 // The stand-in main application appends "<its path>|<its current folder>" for each start.
 struct Start {
     std::wstring program;

@@ -26,6 +26,12 @@ public:
     using Exception::Exception;
 };
 
+// The framework's error for memory that ran out.
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory() : Exception(L"Mémoire insuffisante") {}
+};
+
 // Fills the "%s" of a message pattern, as the framework's messages are written.
 std::wstring FillIn(const std::wstring& pattern, const std::wstring& value);
 

@@ -128,6 +128,12 @@ bool TRegistry::OpenKey(const std::wstring& path, bool canCreate)
     return current_.IsOpen();
 }
 
+bool TRegistry::OpenKeyUnlessLink(const std::wstring& path)
+{
+    current_ = RegistryKey::OpenUnlessLink(WithoutTrailingBackslash(path), access_);
+    return current_.IsOpen();
+}
+
 TStringList TRegistry::GetKeyNames() const
 {
     return current_.IsOpen() ? current_.SubkeyNames() : TStringList{};

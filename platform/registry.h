@@ -37,6 +37,9 @@ public:
     bool KeyExists(const std::wstring& path) const;
     // Makes the key current; false on failure, leaving no key open.
     bool OpenKey(const std::wstring& path, bool canCreate);
+    // Like OpenKey without creating, but a registry link at `path` is neither followed nor made
+    // current: false, as for a key that can't be opened.
+    bool OpenKeyUnlessLink(const std::wstring& path);
     // True when OpenKey created the current key itself, which then holds no value yet.
     bool CreatedKey() const { return current_.WasCreated(); }
 

@@ -49,6 +49,9 @@ public:
     // Opens a key by its path below the current user's root; with `create`, every missing key
     // along the path is created. The result isn't open when that fails.
     static RegistryKey Open(const std::wstring& path, RegistryAccess access, bool create);
+    // Opens an existing key like Open, except that a registry link at the end of the path is neither
+    // followed nor opened: the result isn't open then.
+    static RegistryKey OpenUnlessLink(const std::wstring& path, RegistryAccess access);
 
     bool IsOpen() const { return native_ != nullptr; }
     // True when Open created the key itself, which then holds nothing yet.

@@ -32,7 +32,9 @@ void CopyKeyTree(const std::wstring& subkey, const std::wstring& sourceBase, con
     const std::wstring sourcePath = sourceBase + subkey;
     const std::wstring targetPath = targetBase + subkey;
     TRegistry source(RegistryAccess::KeyRead);
-    source.OpenKey(sourcePath, false);
+    // A registry link is left alone, as a key that can't be opened: one leading back up the tree
+    // would make the walk endless, and what it leads to isn't this edition's tree.
+    source.OpenKeyUnlessLink(sourcePath);
     for (const std::wstring& name : source.GetKeyNames()) {
         CopyKeyTree(L"\\" + name, sourcePath, targetPath, run);
     }

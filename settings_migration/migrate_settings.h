@@ -10,7 +10,7 @@ namespace settings_migration {
 void MigrateSettings();
 
 // Carries the tree of the key sourceBase + subkey into targetBase + subkey: subkeys first, then
-// the key's own values. Creates no key by itself.
+// the key's own values. Creates no key by itself, and follows no registry link.
 void CopyKeyTree(const std::wstring& subkey, const std::wstring& sourceBase, const std::wstring& targetBase,
                  const MigrationRun& run);
 

@@ -1,6 +1,7 @@
 #include "platform/fake/fake_world.h"
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 
 namespace platform::fake {
@@ -202,8 +203,20 @@ bool FileSystem::CopyFileNoReplace(const std::wstring& from, const std::wstring&
         return false;
     }
     folder->children.push_back(NewNode(absolute.substr(nameStart + 1), source->attributes, folder, nextIdentity_++));
-    folder->children.back()->content = source->content;
-    return true;
+    const std::size_t written = std::min(source->content.size(), spaceLeft.value_or(source->content.size()));
+    folder->children.back()->content = source->content.substr(0, written);
+    if (spaceLeft) {
+        *spaceLeft -= written;
+    }
+    return written == source->content.size();
+}
+
+void FileSystem::Remove(const std::wstring& path)
+{
+    const Node* node = Find(path);
+    if (node != nullptr && node->parent != nullptr) {
+        std::erase_if(node->parent->children, [&](const auto& child) { return child.get() == node; });
+    }
 }
 
 bool FileSystem::SetCurrentFolder(const std::wstring& folder)
@@ -242,11 +255,18 @@ std::shared_ptr<Key> Registry::FindKey(const std::wstring& path) const
     return key;
 }
 
-std::shared_ptr<Key> Registry::Reach(const std::wstring& path, bool create, bool& created)
+std::shared_ptr<Key> Registry::Reach(const std::wstring& path, bool create, bool followLastLink, bool& created)
 {
+    // The system gives up on a chain of links that doesn't end, such as a link leading to itself.
+    constexpr std::size_t kMostLinksFollowed = 32;
     created = false;
+    const std::vector<std::wstring> parts = Components(path);
+    std::deque<std::wstring> rest(parts.begin(), parts.end());
+    std::size_t linksFollowed = 0;
     std::shared_ptr<Key> key = root_;
-    for (const std::wstring& part : Components(path)) {
+    while (!rest.empty()) {
+        const std::wstring part = rest.front();
+        rest.pop_front();
         std::shared_ptr<Key> subkey = Subkey(*key, part);
         created = subkey == nullptr;
         if (subkey == nullptr) {
@@ -259,6 +279,15 @@ std::shared_ptr<Key> Registry::Reach(const std::wstring& path, bool create, bool
         }
         if (!subkey->opens) {
             return nullptr;
+        }
+        if (!subkey->linkTarget.empty() && (followLastLink || !rest.empty())) {
+            if (++linksFollowed > kMostLinksFollowed) {
+                return nullptr;
+            }
+            const std::vector<std::wstring> target = Components(subkey->linkTarget);
+            rest.insert(rest.begin(), target.begin(), target.end());
+            key = root_;
+            continue;
         }
         key = subkey;
     }
@@ -277,6 +306,11 @@ Key& Registry::AddKey(const std::wstring& path)
         key = subkey;
     }
     return *key;
+}
+
+void Registry::AddLink(const std::wstring& path, const std::wstring& target)
+{
+    AddKey(path).linkTarget = target;
 }
 
 void Registry::SetValue(const std::wstring& path, const std::wstring& name, std::uint32_t type,

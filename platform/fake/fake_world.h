@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,19 @@ public:
     void AddFile(const std::wstring& path, std::string content = "", std::uint32_t attributes = 0);
     void AddLink(const std::wstring& path, const std::wstring& target);
     void MakeUnlistable(const std::wstring& path);
-    // Copies a file to a new name in an existing folder; false when it can't.
+    // Copies a file with its attributes to a new name in an existing folder, as the system's copy
+    // does; false when it can't. A copy that runs out of space stops part-way and leaves what it wrote.
     bool CopyFileNoReplace(const std::wstring& from, const std::wstring& to);
+    void Remove(const std::wstring& path);
 
     // A path as a program would pass it: absolute, rooted at the current drive (\A), or relative
     // to the current folder. Links are followed. Null when nothing is there.
     Node* Find(const std::wstring& path);
     bool SetCurrentFolder(const std::wstring& folder);
     const std::wstring& CurrentFolder() const { return currentFolder_; }
+
+    // The bytes copies may still write, as on a nearly full disk; no limit when empty.
+    std::optional<std::size_t> spaceLeft;
 
 private:
     Node* FindDrive(const std::wstring& letter);
@@ -77,6 +83,7 @@ struct Key {
     std::wstring name;
     std::vector<std::shared_ptr<Key>> subkeys;  // in registry order
     std::vector<Value> values;                  // in registry order
+    std::wstring linkTarget;                    // a registry link: the path of the key it leads to
     bool deleted = false;
     bool opens = true;
     bool acceptsWrites = true;
@@ -90,17 +97,20 @@ public:
 
     // Creates the key and every missing key along its path.
     Key& AddKey(const std::wstring& path);
+    // A registry link at `path` leading to the key at `target`, which needn't exist.
+    void AddLink(const std::wstring& path, const std::wstring& target);
     void SetValue(const std::wstring& path, const std::wstring& name, std::uint32_t type, std::vector<std::byte> bytes);
     void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
     void SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
     void SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value);
     void DeleteKey(const std::wstring& path);
 
-    // Null when the key is missing.
+    // The key stored at the path, links taken as keys; null when the key is missing.
     std::shared_ptr<Key> FindKey(const std::wstring& path) const;
     // Follows the path as the system does when it opens a key: no key that refuses to be opened
-    // on the way, missing keys created only when asked; `created` tells whether the key itself was.
-    std::shared_ptr<Key> Reach(const std::wstring& path, bool create, bool& created);
+    // on the way, missing keys created only when asked, registry links followed (the last one only
+    // when asked), but no endless chain of them; `created` tells whether the key itself was.
+    std::shared_ptr<Key> Reach(const std::wstring& path, bool create, bool followLastLink, bool& created);
 
     // Runs after a key's subkeys have been listed, with the key's path: a way to make a subkey
     // vanish between its listing and its opening.

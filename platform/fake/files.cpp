@@ -16,7 +16,11 @@ bool FileExists(const std::wstring& path)
 
 void CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
 {
-    fake::TheWorld().files.CopyFileNoReplace(from, to);
+    fake::FileSystem& files = fake::TheWorld().files;
+    const bool taken = files.Find(to) != nullptr;
+    if (!files.CopyFileNoReplace(from, to) && !taken) {
+        files.Remove(to);
+    }
 }
 
 void SetCurrentFolder(const std::wstring& folder)

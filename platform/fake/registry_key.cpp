@@ -28,8 +28,18 @@ void RegistryKey::Close()
 RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, bool create)
 {
     bool created = false;
-    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(path, create, created);
+    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(path, create, true, created);
     return key == nullptr ? RegistryKey() : RegistryKey(new Handle{key, access, path}, created);
+}
+
+RegistryKey RegistryKey::OpenUnlessLink(const std::wstring& path, RegistryAccess access)
+{
+    bool created = false;
+    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(path, false, false, created);
+    if (key == nullptr || !key->linkTarget.empty()) {
+        return RegistryKey();
+    }
+    return RegistryKey(new Handle{key, access, path}, false);
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const

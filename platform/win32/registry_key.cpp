@@ -1,6 +1,7 @@
 #include "platform/registry_key.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "platform/win32/windows.h"
@@ -75,6 +76,51 @@ std::vector<std::wstring> ListNames(DWORD count, DWORD longest, EnumerateOne enu
     return names;
 }
 
+// The registry's full name of an open key (\REGISTRY\USER\...), which only the system's native
+// layer tells; empty when it can't.
+std::wstring FullName(HKEY key)
+{
+    using QueryKey = LONG(NTAPI*)(HANDLE key, ULONG informationClass, void* information, ULONG size, ULONG* needed);
+    static const auto queryKey = reinterpret_cast<QueryKey>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryKey")));
+    constexpr ULONG kKeyNameInformation = 3;
+    constexpr auto kBufferOverflow = static_cast<LONG>(0x80000005);
+    constexpr auto kBufferTooSmall = static_cast<LONG>(0xC0000023);
+    if (queryKey == nullptr) {
+        return L"";
+    }
+    // The name's length in bytes, then the name.
+    std::vector<std::byte> information(512);
+    for (;;) {
+        ULONG needed = 0;
+        const LONG status =
+            queryKey(key, kKeyNameInformation, information.data(), static_cast<ULONG>(information.size()), &needed);
+        if ((status == kBufferOverflow || status == kBufferTooSmall) && needed > information.size()) {
+            information.resize(needed);
+            continue;
+        }
+        if (status != 0) {
+            return L"";
+        }
+        ULONG nameBytes = 0;
+        std::memcpy(&nameBytes, information.data(), sizeof nameBytes);
+        nameBytes = std::min<ULONG>(nameBytes, static_cast<ULONG>(information.size() - sizeof nameBytes));
+        return std::wstring(reinterpret_cast<const wchar_t*>(information.data() + sizeof nameBytes),
+                            nameBytes / sizeof(wchar_t));
+    }
+}
+
+// A key opened as itself showing what a registry link shows: no subkey, and one value, its
+// SymbolicLinkValue of the link kind. A real key may hold just the same.
+bool LooksLikeLink(void* native)
+{
+    const auto figures = FiguresOf(native);
+    DWORD type = 0;
+    return figures && figures->subkeys == 0 && figures->values == 1 &&
+           RegQueryValueExW(AsKey(native), L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
 }  // namespace
 
 void RegistryKey::Close()
@@ -98,6 +144,26 @@ RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, b
         return RegistryKey();
     }
     return RegistryKey(new OpenedKey{key, std::nullopt}, disposition == REG_CREATED_NEW_KEY);
+}
+
+RegistryKey RegistryKey::OpenUnlessLink(const std::wstring& path, RegistryAccess access)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, static_cast<REGSAM>(access), &key) !=
+        ERROR_SUCCESS) {
+        return RegistryKey();
+    }
+    RegistryKey asItself(new OpenedKey{key, std::nullopt}, false);
+    if (LooksLikeLink(asItself.native_)) {
+        // Opened as itself, a link leads the walk nowhere; what is left is to tell it from a real key
+        // holding the same. Only a link leads elsewhere when followed, or nowhere at all: to a
+        // missing key, or round to itself.
+        const RegistryKey followed = Open(path, access, false);
+        if (!followed.IsOpen() || FullName(AsKey(followed.native_)) != FullName(key)) {
+            return RegistryKey();
+        }
+    }
+    return asItself;
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const

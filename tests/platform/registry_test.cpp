@@ -165,6 +165,36 @@ TEST_F(RegistryTest, AFailedOpenLeavesNoKeyOpen)
               L"Echec à la définition des données pour 'Valeur'");
 }
 
+TEST_F(RegistryTest, OpensThroughRegistryLinksUnlessTheKeyItselfIsOne)
+{
+    auto& registry = TheWorld().registry;
+    registry.SetString(kKey + L"\\Cible", L"Valeur", L"x");
+    registry.AddLink(kKey + L"\\Lien", kKey + L"\\Cible");
+    registry.AddLink(kKey + L"\\Soi", kKey + L"\\Soi");
+    registry.AddLink(kKey + L"\\Nulle", kKey + L"\\Absente");
+    struct Case {
+        std::wstring path;
+        bool opens;
+        bool opensUnlessLink;
+    };
+    const Case cases[] = {
+        {L"Cible", true, true}, {L"Lien", true, false},   {L"Lien\\", true, false},
+        {L"Soi", false, false}, {L"Nulle", false, false},
+    };
+    for (const Case& c : cases) {
+        TRegistry followed(RegistryAccess::KeyRead);
+        TRegistry unlessLink(RegistryAccess::KeyRead);
+
+        EXPECT_EQ(followed.OpenKey(kKey + L"\\" + c.path, false), c.opens) << testing::PrintToString(c.path);
+        EXPECT_EQ(unlessLink.OpenKeyUnlessLink(kKey + L"\\" + c.path), c.opensUnlessLink)
+            << testing::PrintToString(c.path);
+        EXPECT_EQ(followed.ReadString(L"Valeur"), c.opens ? L"x" : L"") << testing::PrintToString(c.path);
+    }
+    // A link on the way to a key is followed all the same.
+    registry.AddKey(kKey + L"\\Cible\\Sous");
+    EXPECT_TRUE(TRegistry(RegistryAccess::KeyRead).OpenKeyUnlessLink(kKey + L"\\Lien\\Sous"));
+}
+
 TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
 {
     auto& registry = TheWorld().registry;

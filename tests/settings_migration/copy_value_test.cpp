@@ -1,6 +1,7 @@
 #include "settings_migration/copy_value.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -162,15 +163,18 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         bool oldFileThere;
         bool newFolderThere;
         bool newFileThere;
+        std::optional<std::size_t> spaceLeft;
         std::wstring expectedValue;  // empty: the value is dropped
         std::string expectedNewContent;
     };
     const Case cases[] = {
-        {"copied, then carried", true, true, false, L"sz:" + newFile, "ancien"},
-        {"no document to copy", false, true, false, L"", ""},
-        {"no folder to copy it to", true, false, false, L"", ""},
-        {"already there, left alone", true, true, true, L"sz:" + newFile, "déjà là"},
-        {"already there, nothing to copy", false, true, true, L"sz:" + newFile, "déjà là"},
+        {"copied, then carried", true, true, false, {}, L"sz:" + newFile, "ancien"},
+        {"no document to copy", false, true, false, {}, L"", ""},
+        {"no folder to copy it to", true, false, false, {}, L"", ""},
+        {"copy cut short, nothing kept", true, true, false, 3, L"", ""},
+        {"already there, left alone", true, true, true, {}, L"sz:" + newFile, "déjà là"},
+        {"already there, nothing to copy", false, true, true, {}, L"sz:" + newFile, "déjà là"},
+        {"already there, no space needed", true, true, true, 0, L"sz:" + newFile, "déjà là"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -185,6 +189,7 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         if (c.newFileThere) {
             files.AddFile(newFile, "déjà là");
         }
+        files.spaceLeft = c.spaceLeft;
         TheWorld().registry.SetString(kSource + L"Fichiers", L"Dernier", oldFile);
 
         Copy(L"Fichiers", {L"Dernier"});

@@ -113,6 +113,29 @@ TEST_F(MigrateSettingsTest, ASecondRunOnlyAddsDocumentsThatHaveSinceAppeared)
                              }));
 }
 
+TEST_F(MigrateSettingsTest, ADocumentCopyCutShortWaitsWholeForALaterRun)
+{
+    const std::string plan(1000, 'p');
+    TheWorld().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf", plan);
+    TheWorld().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
+    Registry().SetString(k2021 + L"Fichiers", L"Plan", L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf");
+    Registry().SetDword(k2021 + L"Fichiers", L"Zoom", 120);
+
+    TheWorld().files.spaceLeft = 100;
+    MigrateSettings();
+    EXPECT_EQ(TheWorld().files.Find(L"C:\\Docs\\Mes descriptifs 2022\\plan.pdf"), nullptr);
+    EXPECT_EQ(TreeAt(k2022 + L"Fichiers"), (std::vector<std::wstring>{L"[]", L"Zoom = dword:120"}));
+
+    TheWorld().files.spaceLeft.reset();
+    MigrateSettings();
+    const auto* copy = TheWorld().files.Find(L"C:\\Docs\\Mes descriptifs 2022\\plan.pdf");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->content, plan);
+    EXPECT_EQ(
+        TreeAt(k2022 + L"Fichiers"),
+        (std::vector<std::wstring>{L"[]", L"Zoom = dword:120", L"Plan = sz:C:\\Docs\\Mes descriptifs 2022\\plan.pdf"}));
+}
+
 TEST_F(MigrateSettingsTest, ARegistryErrorEndsTheRunKeepingWhatWasWritten)
 {
     Registry().SetString(k2021 + L"A", L"Avant", L"1");
@@ -156,6 +179,29 @@ TEST_F(MigrateSettingsTest, AKeyThatVanishesAfterItsListingCarriesNothing)
 
     // Neither empty text nor an empty key in place of what it held.
     EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[B]", L"Autre = sz:reste"}));
+}
+
+TEST_F(MigrateSettingsTest, LeavesRegistryLinksUnfollowed)
+{
+    Registry().SetString(k2021 + L"Options", L"Langue", L"fr");
+    Registry().SetDword(k2021 + L"Options\\Couleurs", L"Fond", 3);
+    Registry().SetString(L"Software\\ORVE\\Ailleurs", L"Secret", L"jamais lu");
+    Registry().AddLink(k2021 + L"Boucle", k2021);
+    Registry().AddLink(k2021 + L"Options\\Couleurs\\Retour", k2021 + L"Options");
+    Registry().AddLink(k2021 + L"Options\\Dehors", L"Software\\ORVE\\Ailleurs");
+    Registry().AddLink(k2021 + L"Options\\Ancetre", L"Software\\ORVE");
+    Registry().AddLink(k2021 + L"Options\\Nulle", L"Software\\ORVE\\Rien");
+    Registry().AddLink(k2021 + L"Soi", k2021 + L"Soi");
+
+    MigrateSettings();
+
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{
+                                 L"[]",
+                                 L"[Options]",
+                                 L"Langue = sz:fr",
+                                 L"[Options\\Couleurs]",
+                                 L"Fond = dword:3",
+                             }));
 }
 
 TEST_F(MigrateSettingsTest, MalformedIntegersAreLeftBehindAndTheRunGoesOn)

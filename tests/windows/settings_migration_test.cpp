@@ -15,6 +15,26 @@ const std::wstring k2022 = L"Software\\ORVE\\Fambrelune2022\\";
 
 using Tree = std::vector<std::wstring>;
 
+// What a copy keeps of its source besides the content: the attributes and the time of the last
+// change.
+std::pair<DWORD, std::uint64_t> AttributesAndLastChange(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) << Utf8(path);
+    return {data.dwFileAttributes,
+            std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime};
+}
+
+void MakeReadOnlyAndOld(const std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << Utf8(path);
+    const FILETIME newYear2021{0x0C358000, 0x01D6DFD1};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &newYear2021));
+    CloseHandle(file);
+    EXPECT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+}
+
 class SettingsMigrationTest : public testing::Test {
 protected:
     void SetUp() override { registry::DeleteTree(kProduct); }
@@ -79,6 +99,7 @@ TEST_F(SettingsMigrationTest, MovesDocumentPathsToTheNewEditionsFolder)
     const std::wstring old = documents + L"Mes descriptifs 2021\\";
     const std::wstring current = documents + L"Mes descriptifs 2022\\";
     WriteBytes(old + L"notes2021.txt", "notes");
+    MakeReadOnlyAndOld(old + L"notes2021.txt");
     WriteBytes(old + L"plan.txt", "nouveau plan");
     WriteBytes(current + L"plan.txt", "plan déjà là");
     CreateFolders(old + L"Dossier");
@@ -102,6 +123,8 @@ TEST_F(SettingsMigrationTest, MovesDocumentPathsToTheNewEditionsFolder)
                                                        L"Etendu = expand:" + old + L"notes2021.txt",
                                                    }));
     EXPECT_EQ(ReadBytes(current + L"notes2022.txt"), "notes");
+    EXPECT_EQ(AttributesAndLastChange(current + L"notes2022.txt"), AttributesAndLastChange(old + L"notes2021.txt"));
+    EXPECT_TRUE(AttributesAndLastChange(current + L"notes2022.txt").first & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(ReadBytes(current + L"plan.txt"), "plan déjà là");
     EXPECT_EQ(ReadBytes(old + L"notes2021.txt"), "notes");
     EXPECT_FALSE(Exists(noFolder + L"Mes descriptifs 2022"));
@@ -125,6 +148,83 @@ TEST_F(SettingsMigrationTest, ASecondRunAddsOnlyDocumentsThatCanNowBeFound)
     RunMigrationWithoutError();
     EXPECT_EQ(registry::Tree(k2022 + L"Fichiers"),
               (Tree{L"[]", L"A = sz:" + documents + L"Mes descriptifs 2022\\a.txt"}));
+}
+
+TEST_F(SettingsMigrationTest, LeavesRegistryLinksUnfollowed)
+{
+    using namespace registry;
+    SetString(k2021 + L"Options", L"Langue", L"fr");
+    SetDword(k2021 + L"Options\\Couleurs", L"Fond", 3);
+    SetString(L"Software\\ORVE\\Ailleurs", L"Secret", L"jamais lu");
+    CreateLink(k2021 + L"Boucle", k2021);
+    CreateLink(k2021 + L"Options\\Couleurs\\Retour", k2021 + L"Options");
+    CreateLink(k2021 + L"Options\\Dehors", L"Software\\ORVE\\Ailleurs");
+    CreateLink(k2021 + L"Options\\Ancetre", L"Software\\ORVE");
+    CreateLink(k2021 + L"Options\\Nulle", L"Software\\ORVE\\Rien");
+    // Real keys holding what a link holds are keys all the same.
+    const std::string linkData = Utf16Bytes(L"\\REGISTRY\\USER\\Ailleurs");
+    SetValue(k2021 + L"Sosie", L"SymbolicLinkValue", REG_LINK, linkData);
+    SetValue(k2021 + L"SosieGarni", L"SymbolicLinkValue", REG_LINK, linkData);
+    SetString(k2021 + L"SosieGarni", L"Texte", L"gardé");
+    const Tree before = registry::Tree(k2021);
+
+    RunMigrationWithoutError();
+
+    EXPECT_EQ(registry::Tree(k2022), (Tree{
+                                         L"[]",
+                                         L"[Options]",
+                                         L"Langue = sz:fr",
+                                         L"[Options\\Couleurs]",
+                                         L"Fond = dword:3",
+                                         L"[Sosie]",
+                                         L"[SosieGarni]",
+                                         L"Texte = sz:gardé",
+                                     }));
+    EXPECT_EQ(registry::Tree(k2021), before);
+}
+
+TEST_F(SettingsMigrationTest, ACopyCutShortLeavesNoFileAndALaterRunCarriesTheDocument)
+{
+    const std::wstring documents = NewWorkFolder(L"documents") + L"\\";
+    const std::wstring old = documents + L"Mes descriptifs 2021\\";
+    const std::wstring current = documents + L"Mes descriptifs 2022\\";
+    // Many times the copy's chunk, and past the limit below: the copy fails part-way.
+    std::string plan;
+    for (int block = 0; plan.size() < 1 << 20; ++block) {
+        plan += "bloc " + std::to_string(block) + ";";
+    }
+    WriteBytes(old + L"plan.pdf", plan);
+    WriteBytes(old + L"notes.txt", "notes");
+    WriteBytes(old + L"deja.pdf", plan);
+    WriteBytes(current + L"deja.pdf", "déjà là");
+    using namespace registry;
+    SetString(k2021 + L"Fichiers", L"Plan", old + L"plan.pdf");
+    SetString(k2021 + L"Fichiers", L"Notes", old + L"notes.txt");
+    SetString(k2021 + L"Fichiers", L"DejaLa", old + L"deja.pdf");
+
+    const ProgramRun cutShort = RunProgramWithFileSizeLimit(ProgramsFolder() + L"\\ReprisePrefs.exe", 256 * 1024);
+
+    EXPECT_FALSE(cutShort.timedOut);
+    EXPECT_EQ(cutShort.exitCode, 0u);
+    EXPECT_FALSE(Exists(current + L"plan.pdf"));
+    EXPECT_EQ(ReadBytes(current + L"deja.pdf"), "déjà là");
+    EXPECT_EQ(registry::Tree(k2022 + L"Fichiers"), (Tree{
+                                                       L"[]",
+                                                       L"DejaLa = sz:" + current + L"deja.pdf",
+                                                       L"Notes = sz:" + current + L"notes.txt",
+                                                   }));
+
+    RunMigrationWithoutError();
+
+    // Compared whole, not shown: a megabyte apiece.
+    EXPECT_TRUE(ReadBytes(current + L"plan.pdf") == plan);
+    EXPECT_EQ(ReadBytes(current + L"deja.pdf"), "déjà là");
+    EXPECT_EQ(registry::Tree(k2022 + L"Fichiers"), (Tree{
+                                                       L"[]",
+                                                       L"DejaLa = sz:" + current + L"deja.pdf",
+                                                       L"Notes = sz:" + current + L"notes.txt",
+                                                       L"Plan = sz:" + current + L"plan.pdf",
+                                                   }));
 }
 
 TEST_F(SettingsMigrationTest, CarriesMalformedAndLargeDataSafely)

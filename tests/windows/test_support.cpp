@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sddl.h>
 #include <thread>
 #include <winioctl.h>
 
@@ -81,9 +82,30 @@ void DefineDrive(wchar_t letter, const std::string& unixFolder)
     ASSERT_TRUE(defined) << "drive " << static_cast<char>(letter) << ": error " << GetLastError();
 }
 
+// One argument of the command line Wine splits for a Unix program: in quotes, with inner ones escaped.
 std::string Quoted(const std::string& text)
 {
-    return "\"" + text + "\"";
+    std::string quoted = "\"";
+    for (const char character : text) {
+        if (character == '"') {
+            quoted += '\\';
+        }
+        quoted += character;
+    }
+    return quoted + "\"";
+}
+
+void StartUnixProgram(const std::wstring& program, const std::string& commandLine)
+{
+    std::wstring wideCommandLine = FromUtf8(commandLine);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), wideCommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process))
+        << Utf8(program);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 }
 
 std::wstring ClassName(HWND window)
@@ -136,7 +158,41 @@ ErrorBoxSeen ReadAndClose(HWND box)
     return seen;
 }
 
-void AppendKey(HKEY key, const std::wstring& path, std::vector<std::wstring>& lines);
+// The current user's key as the registry names it in full: \REGISTRY\USER\<the user's SID>.
+std::wstring UserKeyName()
+{
+    HANDLE token = nullptr;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    std::vector<BYTE> user(512);
+    DWORD size = 0;
+    EXPECT_TRUE(GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size));
+    CloseHandle(token);
+    wchar_t* sid = nullptr;
+    EXPECT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid));
+    std::wstring name = L"\\REGISTRY\\USER\\" + std::wstring(sid != nullptr ? sid : L"");
+    LocalFree(sid);
+    return name;
+}
+
+std::vector<std::wstring> SubkeyNames(HKEY key)
+{
+    std::vector<std::wstring> names;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            return names;
+        }
+        names.emplace_back(name, length);
+    }
+}
+
+// A key opened as itself: a registry link is opened, not followed. Null when it can't be opened.
+HKEY OpenAsItself(HKEY parent, const std::wstring& name, REGSAM access)
+{
+    HKEY key = nullptr;
+    return RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &key) == ERROR_SUCCESS ? key : nullptr;
+}
 
 }  // namespace
 
@@ -251,15 +307,7 @@ MappedDrive::~MappedDrive()
 void MakeDirectoryLink(const std::wstring& link, const std::wstring& target)
 {
     // Wine's own CreateSymbolicLinkW makes nothing, so the link is made where Wine keeps the files.
-    std::string commandLine = "ln -s " + Quoted(UnixPath(target)) + " " + Quoted(UnixPath(link));
-    std::wstring wideCommandLine = FromUtf8(commandLine);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\ln", wideCommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    StartUnixProgram(L"Z:\\bin\\ln", "ln -s " + Quoted(UnixPath(target)) + " " + Quoted(UnixPath(link)));
     // Wine doesn't follow a Unix program to its end: wait for the link itself.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES && std::chrono::steady_clock::now() < deadline) {
@@ -302,6 +350,28 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& currentFo
     return run;
 }
 
+ProgramRun RunProgramWithFileSizeLimit(const std::wstring& program, std::uint64_t bytes)
+{
+    // Wine's loader runs the program from a Unix shell that sets the limit. With SIGXFSZ ignored, a
+    // write past the limit fails, as on a full disk, instead of ending the program. Wine doesn't
+    // follow a Unix program to its end, so the shell leaves the exit code in a file when it is done.
+    const std::wstring exitCodeFile = NewWorkFolder(L"limited-run") + L"\\exit-code";
+    const std::string script = "trap '' XFSZ; timeout 60 prlimit --fsize=" + std::to_string(bytes) +
+                               " \"$0\" \"$1\"; echo $? >\"$2.part\"; mv \"$2.part\" \"$2\"";
+    StartUnixProgram(L"Z:\\bin\\sh", "sh -c " + Quoted(script) + " " + Quoted(Utf8(Environment(L"WINELOADER"))) + " " +
+                                         Quoted(UnixPath(program)) + " " + Quoted(UnixPath(exitCodeFile)));
+    ProgramRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!Exists(exitCodeFile) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string exitCode = ReadBytes(exitCodeFile);
+    const int stoppedByTimeout = 124;
+    run.timedOut = exitCode.empty() || std::stoi(exitCode) == stoppedByTimeout;
+    run.exitCode = exitCode.empty() ? 0 : static_cast<DWORD>(std::stoul(exitCode));
+    return run;
+}
+
 StartRecord::StartRecord() : file_(NewWorkFolder(L"starts") + L"\\starts.txt")
 {
     SetEnvironmentVariableW(L"FAMBRELUNE_START_RECORD", file_.c_str());
@@ -340,8 +410,26 @@ namespace registry {
 
 void DeleteTree(const std::wstring& path)
 {
-    RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+    // Each key is opened as itself and deleted through its handle, deeper levels first: deleting by
+    // name would follow a link and delete what it leads to. Without recursion, any depth goes.
+    using DeleteKeyFunction = LONG(NTAPI*)(HANDLE key);
+    static const auto deleteKey = reinterpret_cast<DeleteKeyFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    std::vector<HKEY> keys;
+    if (const HKEY key = OpenAsItself(HKEY_CURRENT_USER, path, KEY_READ | DELETE)) {
+        keys.push_back(key);
+    }
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+        for (const std::wstring& name : SubkeyNames(keys[at])) {
+            if (const HKEY subkey = OpenAsItself(keys[at], name, KEY_READ | DELETE)) {
+                keys.push_back(subkey);
+            }
+        }
+    }
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        EXPECT_EQ(deleteKey(*key), 0);
+        RegCloseKey(*key);
+    }
 }
 
 void CreateKey(const std::wstring& path)
@@ -349,6 +437,23 @@ void CreateKey(const std::wstring& path)
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                               nullptr, &key, nullptr),
+              ERROR_SUCCESS)
+        << Utf8(path);
+    RegCloseKey(key);
+}
+
+void CreateLink(const std::wstring& path, const std::wstring& target)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                              KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &key, nullptr),
+              ERROR_SUCCESS)
+        << Utf8(path);
+    // A link holds the full name of the key it leads to, as the registry itself names keys.
+    const std::wstring relative = target.back() == L'\\' ? target.substr(0, target.size() - 1) : target;
+    const std::string fullName = Utf16Bytes(UserKeyName() + L"\\" + relative);
+    EXPECT_EQ(RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(fullName.data()),
+                             static_cast<DWORD>(fullName.size())),
               ERROR_SUCCESS)
         << Utf8(path);
     RegCloseKey(key);
@@ -427,9 +532,8 @@ std::wstring DescribeValue(DWORD type, const std::string& bytes)
     return text;
 }
 
-void AppendKey(HKEY key, const std::wstring& path, std::vector<std::wstring>& lines)
+void AppendValues(HKEY key, std::vector<std::wstring>& lines)
 {
-    lines.push_back(L"[" + path + L"]");
     std::vector<std::pair<std::wstring, std::wstring>> values;
     std::vector<wchar_t> name(32768);
     std::string data(1 << 16, '\0');
@@ -455,22 +559,6 @@ void AppendKey(HKEY key, const std::wstring& path, std::vector<std::wstring>& li
     for (const auto& value : values) {
         lines.push_back(value.second);
     }
-    std::vector<std::wstring> subkeys;
-    for (DWORD index = 0;; ++index) {
-        auto nameLength = static_cast<DWORD>(name.size());
-        if (RegEnumKeyExW(key, index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-            break;
-        }
-        subkeys.emplace_back(name.data(), nameLength);
-    }
-    std::sort(subkeys.begin(), subkeys.end(), LessIgnoringCase);
-    for (const std::wstring& subkeyName : subkeys) {
-        HKEY subkey = nullptr;
-        if (RegOpenKeyExW(key, subkeyName.c_str(), 0, KEY_READ, &subkey) == ERROR_SUCCESS) {
-            AppendKey(subkey, path.empty() ? subkeyName : path + L"\\" + subkeyName, lines);
-            RegCloseKey(subkey);
-        }
-    }
 }
 
 }  // namespace
@@ -478,9 +566,24 @@ void AppendKey(HKEY key, const std::wstring& path, std::vector<std::wstring>& li
 std::vector<std::wstring> registry::Tree(const std::wstring& path)
 {
     std::vector<std::wstring> lines;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        AppendKey(key, L"", lines);
+    // The keys still to write out, the next one last. Without recursion, a tree of any depth is read,
+    // such as the one a walk that followed a link leaves behind.
+    std::vector<std::pair<HKEY, std::wstring>> pending;
+    if (const HKEY key = OpenAsItself(HKEY_CURRENT_USER, path, KEY_READ)) {
+        pending.emplace_back(key, L"");
+    }
+    while (!pending.empty()) {
+        const auto [key, keyPath] = pending.back();
+        pending.pop_back();
+        lines.push_back(L"[" + keyPath + L"]");
+        AppendValues(key, lines);
+        std::vector<std::wstring> subkeys = SubkeyNames(key);
+        std::sort(subkeys.begin(), subkeys.end(), LessIgnoringCase);
+        for (auto subkeyName = subkeys.rbegin(); subkeyName != subkeys.rend(); ++subkeyName) {
+            if (const HKEY subkey = OpenAsItself(key, *subkeyName, KEY_READ)) {
+                pending.emplace_back(subkey, keyPath.empty() ? *subkeyName : keyPath + L"\\" + *subkeyName);
+            }
+        }
         RegCloseKey(key);
     }
     return lines;

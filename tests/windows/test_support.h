@@ -65,6 +65,10 @@ struct ProgramRun {
 // end, closing every error box it shows.
 ProgramRun RunProgram(const std::wstring& program, const std::wstring& currentFolder = L"");
 
+// Runs a program that can't make any file larger than `bytes`: a write past that fails, as on a
+// full disk. Its error boxes aren't read; a run that shows one ends timed out.
+ProgramRun RunProgramWithFileSizeLimit(const std::wstring& program, std::uint64_t bytes);
+
 // The stand-in main application appends "<its path>|<its current folder>" for each start.
 struct Start {
     std::wstring program;
@@ -88,8 +92,12 @@ private:
 // The current user's registry, below HKEY_CURRENT_USER.
 namespace registry {
 
+// Deletes the key and everything below it; a registry link on the way is deleted itself, never
+// followed into what it leads to.
 void DeleteTree(const std::wstring& path);
 void CreateKey(const std::wstring& path);
+// A registry link at `path` leading to the key at `target`, both below HKEY_CURRENT_USER.
+void CreateLink(const std::wstring& path, const std::wstring& target);
 void CreateVolatileKey(const std::wstring& path);
 void SetValue(const std::wstring& path, const std::wstring& name, DWORD type, const std::string& bytes);
 void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
@@ -99,7 +107,7 @@ std::string Utf16Bytes(const std::wstring& text);  // without a terminating NUL
 
 // The tree below `path` as lines, keys and values sorted by name: "[]" for the key itself, then
 // "[Options\Couleurs]", "Fond = sz:bleu", "Taille = dword:12", "Bloc = type3:0102". Empty when
-// the key is missing.
+// the key is missing. A registry link shows as itself, a key holding its SymbolicLinkValue.
 std::vector<std::wstring> Tree(const std::wstring& path);
 
 }  // namespace registry

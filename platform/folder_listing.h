@@ -39,7 +39,7 @@ public:
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
 
-    bool Next(DirectoryEntry& entry);
+    [[nodiscard]] bool Next(DirectoryEntry& entry);
 
 private:
     struct State;

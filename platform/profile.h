@@ -10,7 +10,8 @@ std::wstring Read(const std::wstring& file, const std::wstring& section, const s
                   const std::wstring& fallback);
 
 // Stores the value, creating the file and the section when needed; false when refused.
-bool Write(const std::wstring& file, const std::wstring& section, const std::wstring& key, const std::wstring& value);
+[[nodiscard]] bool Write(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                         const std::wstring& value);
 
 // Asks the system to write out what it holds of the file; the outcome is not looked at.
 void Flush(const std::wstring& file);

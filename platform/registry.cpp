@@ -1,6 +1,9 @@
 #include "platform/registry.h"
 
+#include <algorithm>
+
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -64,57 +67,42 @@ std::int32_t IntegerFromDword(const std::vector<std::byte>& bytes)
     return static_cast<std::int32_t>(bits);
 }
 
-TRegDataType KindOf(std::uint32_t type, std::size_t size)
+}  // namespace
+
+TRegDataType RegistryValue::Kind() const
 {
     switch (type) {
-        case registry_type::kText:
+        case kText:
             return rdString;
-        case registry_type::kExpandableText:
+        case kExpandableText:
             return rdExpandString;
-        case registry_type::kBinary:
+        case kBinary:
             return rdBinary;
-        case registry_type::kDword:
+        case kDword:
             // Data of any other size holds no integer.
-            return size == 4 ? rdInteger : rdUnknown;
+            return bytes.size() == 4 ? rdInteger : rdUnknown;
         default:
             return rdUnknown;
     }
 }
 
-std::wstring TextOf(const std::wstring& name, const ValueData& value)
+std::wstring RegistryValue::Text() const
 {
-    if (value.type != registry_type::kText && value.type != registry_type::kExpandableText) {
+    if (type != kText && type != kExpandableText) {
         throw ERegistryException(FillIn(kWrongType, name));
     }
-    return TextBeforeFirstNul(value.bytes);
+    return TextBeforeFirstNul(bytes);
 }
 
-std::int32_t IntegerOf(const std::wstring& name, const ValueData& value)
+std::int32_t RegistryValue::Integer() const
 {
-    if (value.type != registry_type::kDword) {
+    if (type != kDword) {
         throw ERegistryException(FillIn(kWrongType, name));
     }
-    if (value.bytes.size() != 4) {
+    if (bytes.size() != 4) {
         throw ERegistryException(FillIn(kReadFailed, name));
     }
-    return IntegerFromDword(value.bytes);
-}
-
-}  // namespace
-
-TRegDataType TRegistryValue::Kind() const
-{
-    return KindOf(value_.data.type, value_.data.bytes.size());
-}
-
-std::wstring TRegistryValue::Text() const
-{
-    return TextOf(value_.name, value_.data);
-}
-
-std::int32_t TRegistryValue::Integer() const
-{
-    return IntegerOf(value_.name, value_.data);
+    return IntegerFromDword(bytes);
 }
 
 bool TRegistry::KeyExists(const std::wstring& path) const
@@ -144,26 +132,20 @@ TStringList TRegistry::GetValueNames() const
     return current_.IsOpen() ? current_.ValueNames() : TStringList{};
 }
 
-std::vector<TRegistryValue> TRegistry::GetValues() const
+std::vector<RegistryValue> TRegistry::GetValues() const
 {
-    std::vector<TRegistryValue> values;
-    if (current_.IsOpen()) {
-        for (ListedValue& value : current_.Values()) {
-            values.emplace_back(std::move(value));
-        }
-    }
-    return values;
+    return current_.IsOpen() ? current_.Values() : std::vector<RegistryValue>{};
 }
 
 TRegDataType TRegistry::GetDataType(const std::wstring& name) const
 {
-    const auto info = current_.IsOpen() ? current_.Describe(name) : std::nullopt;
-    return info ? KindOf(info->type, info->size) : rdUnknown;
+    const auto value = current_.IsOpen() ? current_.Read(name) : std::nullopt;
+    return value ? value->Kind() : rdUnknown;
 }
 
 bool TRegistry::ValueExists(const std::wstring& name) const
 {
-    return current_.IsOpen() && current_.Describe(name).has_value();
+    return current_.IsOpen() && current_.Read(name).has_value();
 }
 
 std::wstring TRegistry::ReadString(const std::wstring& name) const
@@ -171,49 +153,49 @@ std::wstring TRegistry::ReadString(const std::wstring& name) const
     if (!current_.IsOpen()) {
         return L"";
     }
-    ValueData value;
-    switch (current_.Read(name, value)) {
-        case ReadOutcome::Missing:
+    const auto value = current_.Read(name);
+    if (!value) {
+        // A missing value reads as empty text; one that is there but can't be read is an error.
+        const TStringList names = current_.ValueNames();
+        const auto listed = std::find_if(names.begin(), names.end(), [&name](const std::wstring& listedName) {
+            return CompareNames(listedName, name) == 0;
+        });
+        if (listed == names.end()) {
             return L"";
-        case ReadOutcome::Failed:
-            throw ERegistryException(FillIn(kReadFailed, name));
-        case ReadOutcome::Read:
-            break;
+        }
+        throw ERegistryException(FillIn(kReadFailed, name));
     }
-    if (value.type != registry_type::kText && value.type != registry_type::kExpandableText) {
-        throw ERegistryException(FillIn(kWrongType, name));
-    }
-    return TextBeforeFirstNul(value.bytes);
+    return value->Text();
 }
 
 std::int32_t TRegistry::ReadInteger(const std::wstring& name) const
 {
-    ValueData value;
-    if (!current_.IsOpen() || current_.Read(name, value) != ReadOutcome::Read) {
+    const auto value = current_.IsOpen() ? current_.Read(name) : std::nullopt;
+    if (!value) {
         throw ERegistryException(FillIn(kReadFailed, name));
     }
-    return IntegerOf(name, value);
+    return value->Integer();
 }
 
 void TRegistry::WriteString(const std::wstring& name, const std::wstring& value)
 {
-    WriteData(name, registry_type::kText, NulTerminatedText(value));
+    WriteData({name, RegistryValue::kText, NulTerminatedText(value)});
 }
 
 void TRegistry::WriteExpandString(const std::wstring& name, const std::wstring& value)
 {
-    WriteData(name, registry_type::kExpandableText, NulTerminatedText(value));
+    WriteData({name, RegistryValue::kExpandableText, NulTerminatedText(value)});
 }
 
 void TRegistry::WriteInteger(const std::wstring& name, std::int32_t value)
 {
-    WriteData(name, registry_type::kDword, DwordBytes(value));
+    WriteData({name, RegistryValue::kDword, DwordBytes(value)});
 }
 
-void TRegistry::WriteData(const std::wstring& name, std::uint32_t type, const std::vector<std::byte>& bytes)
+void TRegistry::WriteData(const RegistryValue& value)
 {
-    if (!current_.IsOpen() || !current_.Write(name, type, bytes)) {
-        throw ERegistryException(FillIn(kWriteFailed, name));
+    if (!current_.IsOpen() || !current_.Write(value)) {
+        throw ERegistryException(FillIn(kWriteFailed, value.name));
     }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+// The framework-named types (TRegistry, TRegDataType, TStringList) are the facade the program logic
+// reads like; RegistryAccess, RegistryValue and RegistryKey are our own primitives underneath.
+
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/registry_key.h"
 
 namespace platform {
 
@@ -12,18 +16,62 @@ enum TRegDataType { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdInteger =
 
 using TStringList = std::vector<std::wstring>;
 
-// A value listed together with its data, read as the registry class reads a value on its own.
-class TRegistryValue {
-public:
-    explicit TRegistryValue(ListedValue value) : value_(std::move(value)) {}
+// Access rights a key is opened with (the system's KEY_READ and KEY_ALL_ACCESS).
+enum class RegistryAccess : std::uint32_t { KeyRead = 0x20019, KeyAllAccess = 0xF003F };
 
-    const std::wstring& Name() const { return value_.name; }
+// A value as the registry stores it, read the way the registry class reads a value on its own.
+struct RegistryValue {
+    // The registry's own data types.
+    static constexpr std::uint32_t kText = 1;            // REG_SZ
+    static constexpr std::uint32_t kExpandableText = 2;  // REG_EXPAND_SZ
+    static constexpr std::uint32_t kBinary = 3;          // REG_BINARY
+    static constexpr std::uint32_t kDword = 4;           // REG_DWORD
+
+    std::wstring name;
+    std::uint32_t type = 0;
+    std::vector<std::byte> bytes;
+
     TRegDataType Kind() const;     // as GetDataType tells it
     std::wstring Text() const;     // as ReadString reads it
     std::int32_t Integer() const;  // as ReadInteger reads it
+};
+
+// One open key of the current user's part of the registry, closed by its owner; or none.
+class RegistryKey {
+public:
+    RegistryKey();
+    ~RegistryKey();
+    RegistryKey(RegistryKey&& other) noexcept;
+    RegistryKey& operator=(RegistryKey&& other) noexcept;
+
+    // Opens a key by its path below the current user's root; with `create`, every missing key
+    // along the path is created. The result isn't open when that fails.
+    [[nodiscard]] static RegistryKey Open(const std::wstring& path, RegistryAccess access, bool create);
+    // Opens an existing key like Open, except that a registry link at the end of the path is neither
+    // followed nor opened: the result isn't open then.
+    [[nodiscard]] static RegistryKey OpenUnlessLink(const std::wstring& path, RegistryAccess access);
+
+    bool IsOpen() const { return state_ != nullptr; }
+    // True when Open created the key itself, which then holds nothing yet.
+    bool WasCreated() const { return wasCreated_; }
+
+    // Direct subkeys and value names in registry order; an unnamed default value, when set, is
+    // listed under the empty name. Empty when the key can't be listed.
+    std::vector<std::wstring> SubkeyNames() const;
+    std::vector<std::wstring> ValueNames() const;
+    // Every value with its data, each read by the same call that lists it.
+    std::vector<RegistryValue> Values() const;
+
+    // The value of that name whatever its size; none when it is missing or can't be read.
+    std::optional<RegistryValue> Read(const std::wstring& name) const;
+    [[nodiscard]] bool Write(const RegistryValue& value) const;
 
 private:
-    ListedValue value_;
+    struct State;  // each implementation's own
+    RegistryKey(std::unique_ptr<State> state, bool wasCreated);
+
+    std::unique_ptr<State> state_;
+    bool wasCreated_ = false;
 };
 
 // A handle on the current user's part of the registry holding at most one open key, its current
@@ -34,12 +82,12 @@ public:
     explicit TRegistry(RegistryAccess access) : access_(access) {}
 
     // True when the key exists and can be opened for reading; the current key is unchanged.
-    bool KeyExists(const std::wstring& path) const;
+    [[nodiscard]] bool KeyExists(const std::wstring& path) const;
     // Makes the key current; false on failure, leaving no key open.
-    bool OpenKey(const std::wstring& path, bool canCreate);
+    [[nodiscard]] bool OpenKey(const std::wstring& path, bool canCreate);
     // Like OpenKey without creating, but a registry link at `path` is neither followed nor made
     // current: false, as for a key that can't be opened.
-    bool OpenKeyUnlessLink(const std::wstring& path);
+    [[nodiscard]] bool OpenKeyUnlessLink(const std::wstring& path);
     // True when OpenKey created the current key itself, which then holds no value yet.
     bool CreatedKey() const { return current_.WasCreated(); }
 
@@ -47,7 +95,7 @@ public:
     TStringList GetValueNames() const;
     // The current key's values with their data, in registry order: one call per value, where
     // asking for its name, then its kind, then its data takes three.
-    std::vector<TRegistryValue> GetValues() const;
+    std::vector<RegistryValue> GetValues() const;
     TRegDataType GetDataType(const std::wstring& name) const;
     bool ValueExists(const std::wstring& name) const;
 
@@ -61,7 +109,7 @@ public:
     void WriteInteger(const std::wstring& name, std::int32_t value);
 
 private:
-    void WriteData(const std::wstring& name, std::uint32_t type, const std::vector<std::byte>& bytes);
+    void WriteData(const RegistryValue& value);
 
     RegistryAccess access_;
     RegistryKey current_;

@@ -69,24 +69,24 @@ bool TargetKey::Holds(const std::wstring& name)
     return std::binary_search(heldNames_.begin(), heldNames_.end(), name, NameOrder);
 }
 
-void CopyValue(const platform::TRegistryValue& value, const std::wstring& sourcePath, TargetKey& target,
+void CopyValue(const platform::RegistryValue& value, const std::wstring& sourcePath, TargetKey& target,
                const MigrationRun& run)
 {
-    if (run.excludedNames.Contain(sourcePath + L"\\" + value.Name())) {
+    if (run.excludedNames.Contain(sourcePath + L"\\" + value.name)) {
         return;
     }
-    if (target.Holds(value.Name())) {
+    if (target.Holds(value.name)) {
         return;
     }
     switch (value.Kind()) {
         case platform::rdString:
-            CopyString(value.Name(), value.Text(), target.Registry(), run.previousEditionYear);
+            CopyString(value.name, value.Text(), target.Registry(), run.previousEditionYear);
             break;
         case platform::rdExpandString:
-            target.Registry().WriteExpandString(value.Name(), value.Text());
+            target.Registry().WriteExpandString(value.name, value.Text());
             break;
         case platform::rdInteger:
-            target.Registry().WriteInteger(value.Name(), value.Integer());
+            target.Registry().WriteInteger(value.name, value.Integer());
             break;
         case platform::rdBinary:
         case platform::rdUnknown:

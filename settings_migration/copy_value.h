@@ -53,7 +53,7 @@ private:
 // Carries one value of the source key at `sourcePath` into the target key, unless its path is
 // excluded, the target already holds a value of that name, or its kind isn't carried. Registry
 // errors pass unchanged.
-void CopyValue(const platform::TRegistryValue& value, const std::wstring& sourcePath, TargetKey& target,
+void CopyValue(const platform::RegistryValue& value, const std::wstring& sourcePath, TargetKey& target,
                const MigrationRun& run);
 
 }  // namespace settings_migration

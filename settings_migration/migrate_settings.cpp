@@ -32,14 +32,15 @@ void CopyKeyTree(const std::wstring& subkey, const std::wstring& sourceBase, con
     const std::wstring sourcePath = sourceBase + subkey;
     const std::wstring targetPath = targetBase + subkey;
     TRegistry source(RegistryAccess::KeyRead);
-    // A registry link is left alone, as a key that can't be opened: one leading back up the tree
-    // would make the walk endless, and what it leads to isn't this edition's tree.
-    source.OpenKeyUnlessLink(sourcePath);
+    // A key that can't be opened lists no subkeys and no values, which is all the walk needs. A
+    // registry link is left alone likewise: one leading back up the tree would make the walk
+    // endless, and what it leads to isn't this edition's tree.
+    static_cast<void>(source.OpenKeyUnlessLink(sourcePath));
     for (const std::wstring& name : source.GetKeyNames()) {
         CopyKeyTree(L"\\" + name, sourcePath, targetPath, run);
     }
     TargetKey target(targetPath);
-    for (const platform::TRegistryValue& value : source.GetValues()) {
+    for (const platform::RegistryValue& value : source.GetValues()) {
         CopyValue(value, sourcePath, target, run);
     }
 }

@@ -327,18 +327,18 @@ void Registry::SetValue(const std::wstring& path, const std::wstring& name, std:
 
 void Registry::SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
 {
-    SetValue(path, name, registry_type::kText, Utf16Bytes(text));
+    SetValue(path, name, RegistryValue::kText, Utf16Bytes(text));
 }
 
 void Registry::SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
 {
-    SetValue(path, name, registry_type::kExpandableText, Utf16Bytes(text));
+    SetValue(path, name, RegistryValue::kExpandableText, Utf16Bytes(text));
 }
 
 void Registry::SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value)
 {
     SetValue(
-        path, name, registry_type::kDword,
+        path, name, RegistryValue::kDword,
         {std::byte(value & 0xFF), std::byte(value >> 8 & 0xFF), std::byte(value >> 16 & 0xFF), std::byte(value >> 24)});
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry_key.h"
+#include "platform/registry.h"
 
 namespace platform::fake {
 
@@ -74,11 +74,7 @@ struct IniFileContent {
 };
 
 struct Key {
-    struct Value {
-        std::wstring name;
-        std::uint32_t type = 0;
-        std::vector<std::byte> bytes;
-    };
+    using Value = RegistryValue;
 
     std::wstring name;
     std::vector<std::shared_ptr<Key>> subkeys;  // in registry order

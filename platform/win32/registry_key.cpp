@@ -1,10 +1,8 @@
-#include "platform/registry_key.h"
-
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
-#include "platform/win32/windows.h"
+#include "platform/registry.h"
+#include "platform/win32/unique_handle.h"
 
 namespace platform {
 
@@ -22,35 +20,6 @@ struct Figures {
     DWORD longestValueName = 0;
     DWORD largestData = 0;
 };
-
-struct OpenedKey {
-    HKEY key;
-    std::optional<Figures> figures;  // asked for once, for all the listings of the key
-};
-
-OpenedKey& AsOpened(void* native)
-{
-    return *static_cast<OpenedKey*>(native);
-}
-
-HKEY AsKey(void* native)
-{
-    return AsOpened(native).key;
-}
-
-std::optional<Figures> FiguresOf(void* native)
-{
-    OpenedKey& opened = AsOpened(native);
-    if (!opened.figures) {
-        Figures figures;
-        if (RegQueryInfoKeyW(opened.key, nullptr, nullptr, nullptr, &figures.subkeys, &figures.longestSubkeyName,
-                             nullptr, &figures.values, &figures.longestValueName, &figures.largestData, nullptr,
-                             nullptr) == ERROR_SUCCESS) {
-            opened.figures = figures;
-        }
-    }
-    return opened.figures;
-}
 
 // Lists `count` names one index at a time; a name that grew since the key was measured is read
 // again in the largest buffer a name can need.
@@ -110,26 +79,45 @@ std::wstring FullName(HKEY key)
     }
 }
 
-// A key opened as itself showing what a registry link shows: no subkey, and one value, its
-// SymbolicLinkValue of the link kind. A real key may hold just the same.
-bool LooksLikeLink(void* native)
-{
-    const auto figures = FiguresOf(native);
-    DWORD type = 0;
-    return figures && figures->subkeys == 0 && figures->values == 1 &&
-           RegQueryValueExW(AsKey(native), L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
-           type == REG_LINK;
-}
-
 }  // namespace
 
-void RegistryKey::Close()
-{
-    if (native_ != nullptr) {
-        RegCloseKey(AsKey(native_));
-        delete &AsOpened(native_);
-        native_ = nullptr;
+struct RegistryKey::State {
+    win32::UniqueKey key;
+    std::optional<Figures> figures;  // asked for once, for all the listings of the key
+
+    std::optional<Figures> Measure()
+    {
+        if (!figures) {
+            Figures measured;
+            if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &measured.subkeys, &measured.longestSubkeyName,
+                                 nullptr, &measured.values, &measured.longestValueName, &measured.largestData, nullptr,
+                                 nullptr) == ERROR_SUCCESS) {
+                figures = measured;
+            }
+        }
+        return figures;
     }
+
+    // Opened as itself, a key showing what a registry link shows: no subkey, and one value, its
+    // SymbolicLinkValue of the link kind. A real key may hold just the same.
+    bool LooksLikeLink()
+    {
+        const auto measured = Measure();
+        DWORD type = 0;
+        return measured && measured->subkeys == 0 && measured->values == 1 &&
+               RegQueryValueExW(key.Get(), L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+               type == REG_LINK;
+    }
+};
+
+RegistryKey::RegistryKey() = default;
+RegistryKey::~RegistryKey() = default;
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept = default;
+RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept = default;
+
+RegistryKey::RegistryKey(std::unique_ptr<State> state, bool wasCreated)
+    : state_(std::move(state)), wasCreated_(wasCreated)
+{
 }
 
 RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, bool create)
@@ -143,7 +131,8 @@ RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, b
     if (status != ERROR_SUCCESS) {
         return RegistryKey();
     }
-    return RegistryKey(new OpenedKey{key, std::nullopt}, disposition == REG_CREATED_NEW_KEY);
+    return RegistryKey(std::make_unique<State>(State{win32::UniqueKey(key), std::nullopt}),
+                       disposition == REG_CREATED_NEW_KEY);
 }
 
 RegistryKey RegistryKey::OpenUnlessLink(const std::wstring& path, RegistryAccess access)
@@ -153,13 +142,13 @@ RegistryKey RegistryKey::OpenUnlessLink(const std::wstring& path, RegistryAccess
         ERROR_SUCCESS) {
         return RegistryKey();
     }
-    RegistryKey asItself(new OpenedKey{key, std::nullopt}, false);
-    if (LooksLikeLink(asItself.native_)) {
+    RegistryKey asItself(std::make_unique<State>(State{win32::UniqueKey(key), std::nullopt}), false);
+    if (asItself.state_->LooksLikeLink()) {
         // Opened as itself, a link leads the walk nowhere; what is left is to tell it from a real key
         // holding the same. Only a link leads elsewhere when followed, or nowhere at all: to a
         // missing key, or round to itself.
         const RegistryKey followed = Open(path, access, false);
-        if (!followed.IsOpen() || FullName(AsKey(followed.native_)) != FullName(key)) {
+        if (!followed.IsOpen() || FullName(followed.state_->key.Get()) != FullName(key)) {
             return RegistryKey();
         }
     }
@@ -168,33 +157,35 @@ RegistryKey RegistryKey::OpenUnlessLink(const std::wstring& path, RegistryAccess
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const
 {
-    const auto figures = FiguresOf(native_);
+    const auto figures = state_->Measure();
     if (!figures) {
         return {};
     }
-    return ListNames(figures->subkeys, figures->longestSubkeyName, [this](DWORD index, wchar_t* name, DWORD* length) {
-        return RegEnumKeyExW(AsKey(native_), index, name, length, nullptr, nullptr, nullptr, nullptr);
+    const HKEY key = state_->key.Get();
+    return ListNames(figures->subkeys, figures->longestSubkeyName, [key](DWORD index, wchar_t* name, DWORD* length) {
+        return RegEnumKeyExW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
     });
 }
 
 std::vector<std::wstring> RegistryKey::ValueNames() const
 {
-    const auto figures = FiguresOf(native_);
+    const auto figures = state_->Measure();
     if (!figures) {
         return {};
     }
-    return ListNames(figures->values, figures->longestValueName, [this](DWORD index, wchar_t* name, DWORD* length) {
-        return RegEnumValueW(AsKey(native_), index, name, length, nullptr, nullptr, nullptr, nullptr);
+    const HKEY key = state_->key.Get();
+    return ListNames(figures->values, figures->longestValueName, [key](DWORD index, wchar_t* name, DWORD* length) {
+        return RegEnumValueW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
     });
 }
 
-std::vector<ListedValue> RegistryKey::Values() const
+std::vector<RegistryValue> RegistryKey::Values() const
 {
-    const auto figures = FiguresOf(native_);
+    const auto figures = state_->Measure();
     if (!figures) {
         return {};
     }
-    std::vector<ListedValue> values;
+    std::vector<RegistryValue> values;
     values.reserve(figures->values);
     std::vector<wchar_t> name(figures->longestValueName + 1);
     std::vector<std::byte> data(figures->largestData);
@@ -202,7 +193,7 @@ std::vector<ListedValue> RegistryKey::Values() const
         auto nameLength = static_cast<DWORD>(name.size());
         auto size = static_cast<DWORD>(data.size());
         DWORD type = 0;
-        const LSTATUS status = RegEnumValueW(AsKey(native_), index, name.data(), &nameLength, nullptr, &type,
+        const LSTATUS status = RegEnumValueW(state_->key.Get(), index, name.data(), &nameLength, nullptr, &type,
                                              reinterpret_cast<BYTE*>(data.data()), &size);
         // A value that grew since the key was measured is read again in a larger buffer.
         if (status == ERROR_MORE_DATA && (size > data.size() || name.size() < kLongestName)) {
@@ -213,50 +204,38 @@ std::vector<ListedValue> RegistryKey::Values() const
         if (status != ERROR_SUCCESS) {
             break;
         }
-        values.push_back({std::wstring(name.data(), nameLength), {type, {data.data(), data.data() + size}}});
+        values.push_back({std::wstring(name.data(), nameLength), type, {data.data(), data.data() + size}});
         ++index;
     }
     return values;
 }
 
-std::optional<ValueInfo> RegistryKey::Describe(const std::wstring& name) const
+std::optional<RegistryValue> RegistryKey::Read(const std::wstring& name) const
 {
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(AsKey(native_), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    return ValueInfo{type, size};
-}
-
-ReadOutcome RegistryKey::Read(const std::wstring& name, ValueData& value) const
-{
-    value.bytes.resize(512);
+    RegistryValue value{name, 0, std::vector<std::byte>(512)};
     for (;;) {
         auto size = static_cast<DWORD>(value.bytes.size());
         DWORD type = 0;
-        const LSTATUS status = RegQueryValueExW(AsKey(native_), name.c_str(), nullptr, &type,
+        const LSTATUS status = RegQueryValueExW(state_->key.Get(), name.c_str(), nullptr, &type,
                                                 reinterpret_cast<BYTE*>(value.bytes.data()), &size);
+        value.type = type;
         if (status == ERROR_MORE_DATA) {
             value.bytes.resize(size);
             continue;
         }
-        if (status == ERROR_FILE_NOT_FOUND) {
-            return ReadOutcome::Missing;
-        }
         if (status != ERROR_SUCCESS) {
-            return ReadOutcome::Failed;
+            return std::nullopt;
         }
-        value.type = type;
         value.bytes.resize(size);
-        return ReadOutcome::Read;
+        return value;
     }
 }
 
-bool RegistryKey::Write(const std::wstring& name, std::uint32_t type, const std::vector<std::byte>& bytes) const
+bool RegistryKey::Write(const RegistryValue& value) const
 {
-    return RegSetValueExW(AsKey(native_), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                          static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+    return RegSetValueExW(state_->key.Get(), value.name.c_str(), 0, value.type,
+                          reinterpret_cast<const BYTE*>(value.bytes.data()),
+                          static_cast<DWORD>(value.bytes.size())) == ERROR_SUCCESS;
 }
 
 }  // namespace platform

@@ -6,47 +6,58 @@
 
 namespace platform::win32 {
 
-// Owns one handle of a kind that reports "no handle" as INVALID_HANDLE_VALUE, and closes it with
-// `Close` when it goes.
-template <void (*Close)(HANDLE)>
+// Owns one handle of the kind `Traits` describes, with its "no handle" value and its close call,
+// and closes it when it goes.
+template <typename Traits>
 class UniqueHandle {
 public:
+    using Handle = typename Traits::Handle;
+
     UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
+    explicit UniqueHandle(Handle handle) : handle_(handle) {}
     ~UniqueHandle()
     {
         if (IsValid()) {
-            Close(handle_);
+            Traits::Close(handle_);
         }
     }
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, Traits::None())) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept
     {
         UniqueHandle doomed(std::move(*this));
-        handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+        handle_ = std::exchange(other.handle_, Traits::None());
         return *this;
     }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
 
-    HANDLE Get() const { return handle_; }
-    bool IsValid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    Handle Get() const { return handle_; }
+    bool IsValid() const { return handle_ != Traits::None(); }
 
 private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    Handle handle_ = Traits::None();
 };
 
-inline void CloseFileHandle(HANDLE handle)
-{
-    CloseHandle(handle);
-}
+struct FileTraits {
+    using Handle = HANDLE;
+    static Handle None() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle handle) { CloseHandle(handle); }
+};
 
-inline void CloseFindHandle(HANDLE handle)
-{
-    FindClose(handle);
-}
+struct FindTraits {
+    using Handle = HANDLE;
+    static Handle None() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle handle) { FindClose(handle); }
+};
 
-using UniqueFile = UniqueHandle<CloseFileHandle>;
-using UniqueFind = UniqueHandle<CloseFindHandle>;
+struct KeyTraits {
+    using Handle = HKEY;
+    static Handle None() { return nullptr; }
+    static void Close(Handle key) { RegCloseKey(key); }
+};
+
+using UniqueFile = UniqueHandle<FileTraits>;
+using UniqueFind = UniqueHandle<FindTraits>;
+using UniqueKey = UniqueHandle<KeyTraits>;
 
 }  // namespace platform::win32

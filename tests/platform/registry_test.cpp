@@ -224,11 +224,11 @@ TEST_F(RegistryTest, ListsValuesWithTheirDataAsTheyReadOneByOne)
     registry.SetValue(kKey, L"Bloc", 3, Bytes({1}));
     const TRegistry opened = OpenedOn(kKey);
 
-    const std::vector<TRegistryValue> values = opened.GetValues();
+    const std::vector<RegistryValue> values = opened.GetValues();
 
     ASSERT_EQ(values.size(), 5u);
-    for (const TRegistryValue& value : values) {
-        EXPECT_EQ(value.Kind(), opened.GetDataType(value.Name())) << testing::PrintToString(value.Name());
+    for (const RegistryValue& value : values) {
+        EXPECT_EQ(value.Kind(), opened.GetDataType(value.name)) << testing::PrintToString(value.name);
     }
     EXPECT_EQ(values[0].Text(), opened.ReadString(L"Impair"));
     EXPECT_EQ(values[1].Text(), L"%TEMP%");

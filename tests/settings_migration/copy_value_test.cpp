@@ -26,10 +26,10 @@ protected:
     void Copy(const std::wstring& subkey, const std::vector<std::wstring>& names)
     {
         platform::TRegistry source(platform::RegistryAccess::KeyRead);
-        source.OpenKey(kSource + subkey, false);
+        ASSERT_TRUE(source.OpenKey(kSource + subkey, false));
         TargetKey target(kTarget + subkey);
-        for (const platform::TRegistryValue& value : source.GetValues()) {
-            if (std::find(names.begin(), names.end(), value.Name()) != names.end()) {
+        for (const platform::RegistryValue& value : source.GetValues()) {
+            if (std::find(names.begin(), names.end(), value.name) != names.end()) {
                 CopyValue(value, kSource + subkey, target, run_);
             }
         }

@@ -354,6 +354,38 @@ void Registry::DeleteKey(const std::wstring& path)
     std::erase(parent->subkeys, key);
 }
 
+void IniFiles::Set(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                   const std::wstring& value)
+{
+    files_[Folded(file)].sections[Folded(section)][Folded(key)] = value;
+}
+
+std::optional<std::wstring> IniFiles::Get(const std::wstring& file, const std::wstring& section,
+                                          const std::wstring& key) const
+{
+    const auto content = files_.find(Folded(file));
+    if (content == files_.end()) {
+        return std::nullopt;
+    }
+    const auto entries = content->second.sections.find(Folded(section));
+    if (entries == content->second.sections.end()) {
+        return std::nullopt;
+    }
+    const auto entry = entries->second.find(Folded(key));
+    return entry == entries->second.end() ? std::nullopt : std::optional(entry->second);
+}
+
+void IniFiles::MakeReadOnly(const std::wstring& file)
+{
+    files_[Folded(file)].readOnly = true;
+}
+
+bool IniFiles::IsReadOnly(const std::wstring& file) const
+{
+    const auto content = files_.find(Folded(file));
+    return content != files_.end() && content->second.readOnly;
+}
+
 World& TheWorld()
 {
     static World world;

@@ -68,9 +68,24 @@ private:
     std::uint64_t nextIdentity_ = 1;
 };
 
-struct IniFileContent {
-    std::map<std::wstring, std::map<std::wstring, std::wstring>> sections;  // by folded name
-    bool writable = true;
+// INI files by name, as the profile functions see them: names of files, sections and keys match
+// without regard to letter case.
+class IniFiles {
+public:
+    void Set(const std::wstring& file, const std::wstring& section, const std::wstring& key, const std::wstring& value);
+    // None when the file, the section or the key is missing.
+    std::optional<std::wstring> Get(const std::wstring& file, const std::wstring& section,
+                                    const std::wstring& key) const;
+    // The profile functions then refuse every write to the file.
+    void MakeReadOnly(const std::wstring& file);
+    bool IsReadOnly(const std::wstring& file) const;
+
+private:
+    struct Content {
+        std::map<std::wstring, std::map<std::wstring, std::wstring>> sections;  // by folded name
+        bool readOnly = false;
+    };
+    std::map<std::wstring, Content> files_;  // by folded name
 };
 
 struct Key {
@@ -129,7 +144,7 @@ struct ErrorBox {
 
 struct World {
     FileSystem files;
-    std::map<std::wstring, IniFileContent> iniFiles;  // by folded file name
+    IniFiles iniFiles;
     std::size_t iniWrites = 0;
     std::size_t iniFlushes = 0;
     Registry registry;

@@ -7,27 +7,17 @@ namespace platform::profile {
 std::wstring Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                   const std::wstring& fallback)
 {
-    auto& files = fake::TheWorld().iniFiles;
-    const auto content = files.find(fake::Folded(file));
-    if (content == files.end()) {
-        return fallback;
-    }
-    const auto entries = content->second.sections.find(fake::Folded(section));
-    if (entries == content->second.sections.end()) {
-        return fallback;
-    }
-    const auto entry = entries->second.find(fake::Folded(key));
-    return entry == entries->second.end() ? fallback : entry->second;
+    return fake::TheWorld().iniFiles.Get(file, section, key).value_or(fallback);
 }
 
 bool Write(const std::wstring& file, const std::wstring& section, const std::wstring& key, const std::wstring& value)
 {
-    fake::IniFileContent& content = fake::TheWorld().iniFiles[fake::Folded(file)];
-    if (!content.writable) {
+    fake::World& world = fake::TheWorld();
+    if (world.iniFiles.IsReadOnly(file)) {
         return false;
     }
-    ++fake::TheWorld().iniWrites;
-    content.sections[fake::Folded(section)][fake::Folded(key)] = value;
+    ++world.iniWrites;
+    world.iniFiles.Set(file, section, key, value);
     return true;
 }
 

@@ -3,30 +3,25 @@
 #include <algorithm>
 #include <set>
 
-#include <gtest/gtest.h>
-
-#include "platform/fake/fake_world.h"
+#include "tests/fake_world_test.h"
 
 namespace launcher {
 namespace {
 
 using platform::fake::FileSystem;
-using platform::fake::TheWorld;
 
-class FindProgramFolderTest : public testing::Test {
+class FindProgramFolderTest : public FakeWorldTest {
 protected:
-    void SetUp() override { platform::fake::ResetWorld(); }
-
-    FileSystem& Files() { return TheWorld().files; }
+    FileSystem& Files() { return World().files; }
 
     // Each folder listed once at most, whatever path led to it.
     void ExpectNoFolderListedTwice()
     {
         std::set<std::uint64_t> listed;
-        for (const std::wstring& folder : TheWorld().foldersListed) {
+        for (const std::wstring& folder : World().foldersListed) {
             const auto* node = Files().Find(folder);
             ASSERT_NE(node, nullptr) << folder;
-            EXPECT_TRUE(listed.insert(node->identity).second) << "listed again: " << testing::PrintToString(folder);
+            EXPECT_TRUE(listed.insert(node->identity).second) << "listed again: " << folder;
         }
     }
 };
@@ -47,11 +42,12 @@ TEST_F(FindProgramFolderTest, TakesTheFirstHitInTheFileSystemsOrder)
         {{L"E:\\Un\\Deux\\Trois\\Quatre\\Fambrelune.exe"}, L"E:\\Un\\Deux\\Trois\\Quatre\\"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
         platform::fake::ResetWorld();
         for (const std::wstring& file : c.files) {
             Files().AddFile(file);
         }
-        EXPECT_EQ(FindProgramFolder(L"E:\\"), c.expected) << testing::PrintToString(c.files);
+        EXPECT_EQ(FindProgramFolder(L"E:\\"), c.expected);
     }
 }
 
@@ -62,7 +58,7 @@ TEST_F(FindProgramFolderTest, StopsListingEverywhereAtTheFirstHit)
     Files().AddFolder(L"E:\\D");
 
     EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\A\\B\\");
-    EXPECT_EQ(TheWorld().foldersListed, (std::vector<std::wstring>{L"E:\\", L"E:\\A\\", L"E:\\A\\B\\"}));
+    EXPECT_EQ(World().foldersListed, (std::vector<std::wstring>{L"E:\\", L"E:\\A\\", L"E:\\A\\B\\"}));
 }
 
 TEST_F(FindProgramFolderTest, MatchesOnlyTheExactFileName)
@@ -70,9 +66,10 @@ TEST_F(FindProgramFolderTest, MatchesOnlyTheExactFileName)
     const std::wstring nearMisses[] = {L"FAMBRELUNE.EXE", L"fambrelune.exe",     L"Fambrelune.exe ",
                                        L"Fambrelune.ex",  L"Fambrelune.exe.lnk", L"Fambrélune.exe"};
     for (const std::wstring& name : nearMisses) {
+        SCOPED_TRACE(name);
         platform::fake::ResetWorld();
         Files().AddFile(L"E:\\Appli\\" + name);
-        EXPECT_EQ(FindProgramFolder(L"E:\\"), L"") << testing::PrintToString(name);
+        EXPECT_EQ(FindProgramFolder(L"E:\\"), L"");
     }
 }
 
@@ -209,8 +206,7 @@ TEST_F(FindProgramFolderTest, AFolderCutShortThroughALinkIsSearchedAgainByItsSho
 
     EXPECT_EQ(FindProgramFolder(L"E:\\"), programFolder);
     // A path no shorter than one already cut short is not tried again.
-    EXPECT_EQ(
-        std::count(TheWorld().foldersListed.begin(), TheWorld().foldersListed.end(), L"E:\\M\\" + longName + L"\\"), 0);
+    EXPECT_EQ(std::count(World().foldersListed.begin(), World().foldersListed.end(), L"E:\\M\\" + longName + L"\\"), 0);
 }
 
 TEST_F(FindProgramFolderTest, LoopsThroughLongLinksStillEnd)
@@ -228,7 +224,7 @@ TEST_F(FindProgramFolderTest, LoopsThroughLongLinksStillEnd)
     }
 
     EXPECT_EQ(FindProgramFolder(L"E:\\"), L"");
-    EXPECT_LT(TheWorld().foldersListed.size(), 1000u);
+    EXPECT_LT(World().foldersListed.size(), 1000u);
 }
 
 }  // namespace

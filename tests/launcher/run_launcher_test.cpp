@@ -2,62 +2,65 @@
 
 #include <new>
 
-#include <gtest/gtest.h>
-
-#include "platform/fake/fake_world.h"
+#include "tests/fake_world_test.h"
 
 namespace launcher {
 namespace {
 
-using platform::fake::TheWorld;
-
 const std::wstring kSettingsFile = L"E:\\Fambrelune.ini";
 
-class RunLauncherTest : public testing::Test {
+class RunLauncherTest : public FakeWorldTest {
 protected:
     void SetUp() override
     {
+        FakeWorldTest::SetUp();
+        PlaceLauncher(L"E:\\Outils\\Demarreur.exe");
+    }
+
+    // A fresh world for one case of a table, the launcher at `path`.
+    static void StartAfresh(const std::wstring& path = L"E:\\Outils\\Demarreur.exe")
+    {
         platform::fake::ResetWorld();
-        TheWorld().ownProgramPath = L"E:\\Outils\\Demarreur.exe";
-        TheWorld().files.AddFile(L"E:\\Outils\\Demarreur.exe");
+        PlaceLauncher(path);
+    }
+
+    static void PlaceLauncher(const std::wstring& path)
+    {
+        World().ownProgramPath = path;
+        World().files.AddFile(path);
     }
 
     static void Remember(const std::wstring& folder, const std::wstring& file = kSettingsFile)
     {
-        TheWorld().iniFiles[platform::fake::Folded(file)].sections[L"FAMBRELUNE"][L"EXECUTABLE"] = folder;
+        World().iniFiles.Set(file, L"Fambrelune", L"Executable", folder);
     }
 
     // The remembered folder, or "(absent)" when the settings file holds none.
     static std::wstring Remembered(const std::wstring& file = kSettingsFile)
     {
-        auto& files = TheWorld().iniFiles;
-        const auto content = files.find(platform::fake::Folded(file));
-        if (content == files.end() || !content->second.sections.contains(L"FAMBRELUNE")) {
-            return L"(absent)";
-        }
-        return content->second.sections[L"FAMBRELUNE"][L"EXECUTABLE"];
+        return World().iniFiles.Get(file, L"Fambrelune", L"Executable").value_or(L"(absent)");
     }
 
     static void ExpectStartedFrom(const std::wstring& folder)
     {
-        ASSERT_EQ(TheWorld().shellStarts.size(), 1u);
-        EXPECT_EQ(TheWorld().shellStarts[0].file, folder + L"Fambrelune.exe");
-        EXPECT_EQ(TheWorld().shellStarts[0].folder, folder);
-        EXPECT_TRUE(TheWorld().errorBoxes.empty());
+        ASSERT_EQ(World().shellStarts.size(), 1u);
+        EXPECT_EQ(World().shellStarts[0].file, folder + L"Fambrelune.exe");
+        EXPECT_EQ(World().shellStarts[0].folder, folder);
+        EXPECT_TRUE(World().errorBoxes.empty());
     }
 };
 
 TEST_F(RunLauncherTest, StartsFromTheDefaultFolderAndRemembersIt)
 {
-    TheWorld().files.AddFile(L"E:\\Fambrélune\\Fambrelune.exe");
+    World().files.AddFile(L"E:\\Fambrélune\\Fambrelune.exe");
 
     EXPECT_EQ(RunLauncher(), 0);
 
     ExpectStartedFrom(L"E:\\Fambrélune\\");
-    EXPECT_EQ(TheWorld().files.CurrentFolder(), L"E:\\Fambrélune");
+    EXPECT_EQ(World().files.CurrentFolder(), L"E:\\Fambrélune");
     EXPECT_EQ(Remembered(), L"E:\\Fambrélune\\");
-    EXPECT_TRUE(TheWorld().foldersListed.empty());
-    EXPECT_EQ(TheWorld().iniFlushes, 1u);
+    EXPECT_TRUE(World().foldersListed.empty());
+    EXPECT_EQ(World().iniFlushes, 1u);
 }
 
 TEST_F(RunLauncherTest, NormalisesTheRememberedFolder)
@@ -79,53 +82,54 @@ TEST_F(RunLauncherTest, NormalisesTheRememberedFolder)
         {L"E:\\Ωmega\\中文", L"E:\\Ωmega\\中文\\Fambrelune.exe", L"E:\\Ωmega\\中文\\"},
     };
     for (const Case& c : cases) {
-        SetUp();
-        TheWorld().files.SetCurrentFolder(L"E:\\Outils");
-        TheWorld().files.AddFile(c.program);
+        SCOPED_TRACE(c.stored);
+        StartAfresh();
+        World().files.SetCurrentFolder(L"E:\\Outils");
+        World().files.AddFile(c.program);
         Remember(c.stored);
 
         RunLauncher();
 
         ExpectStartedFrom(c.startedFrom);
-        EXPECT_EQ(Remembered(), c.startedFrom) << testing::PrintToString(c.stored);
-        EXPECT_TRUE(TheWorld().foldersListed.empty()) << testing::PrintToString(c.stored);
+        EXPECT_EQ(Remembered(), c.startedFrom);
+        EXPECT_TRUE(World().foldersListed.empty());
     }
 }
 
 TEST_F(RunLauncherTest, TestsTheFolderAgainAfterAHit)
 {
-    TheWorld().files.AddFile(L"E:\\Appli\\Fambrelune.exe");
+    World().files.AddFile(L"E:\\Appli\\Fambrelune.exe");
     Remember(L"E:\\Appli\\");
 
     RunLauncher();
 
-    EXPECT_EQ(TheWorld().fileTests,
+    EXPECT_EQ(World().fileTests,
               (std::vector<std::wstring>{L"E:\\Appli\\Fambrelune.exe", L"E:\\Appli\\Fambrelune.exe"}));
 }
 
 TEST_F(RunLauncherTest, SearchesTheDriveWhenTheRememberedFolderIsStale)
 {
-    TheWorld().files.AddFile(L"E:\\Nouveau\\Appli\\Fambrelune.exe");
+    World().files.AddFile(L"E:\\Nouveau\\Appli\\Fambrelune.exe");
     Remember(L"E:\\Ancien\\");
 
     RunLauncher();
 
     ExpectStartedFrom(L"E:\\Nouveau\\Appli\\");
     EXPECT_EQ(Remembered(), L"E:\\Nouveau\\Appli\\");
-    EXPECT_EQ(TheWorld().fileTests,
+    EXPECT_EQ(World().fileTests,
               (std::vector<std::wstring>{L"E:\\Ancien\\Fambrelune.exe", L"E:\\Nouveau\\Appli\\Fambrelune.exe"}));
 }
 
 TEST_F(RunLauncherTest, SearchesOnlyTheLaunchersOwnDrive)
 {
-    TheWorld().files.AddFile(L"D:\\Appli\\Fambrelune.exe");
-    TheWorld().files.AddFile(L"E:\\Copie\\Fambrelune.exe");
+    World().files.AddFile(L"D:\\Appli\\Fambrelune.exe");
+    World().files.AddFile(L"E:\\Copie\\Fambrelune.exe");
     Remember(L"D:\\Vieux\\");
 
     RunLauncher();
 
     ExpectStartedFrom(L"E:\\Copie\\");
-    EXPECT_EQ(TheWorld().foldersListed.front(), L"E:\\");
+    EXPECT_EQ(World().foldersListed.front(), L"E:\\");
 }
 
 TEST_F(RunLauncherTest, ShowsTheErrorBoxNamingTheLaunchersDriveWhenNothingIsFound)
@@ -146,14 +150,13 @@ TEST_F(RunLauncherTest, ShowsTheErrorBoxNamingTheLaunchersDriveWhenNothingIsFoun
          L"Impossible de lancer Fambrélune sur votre support E:\\ !\nFambrélune n'est pas installé ..."},
     };
     for (const Case& c : cases) {
-        SetUp();
-        TheWorld().ownProgramPath = c.launcher;
-        TheWorld().files.AddFile(c.launcher);
-        TheWorld().files.AddFile(c.launcher.substr(0, 3) + L"Appli\\FAMBRELUNE.EXE");
+        SCOPED_TRACE(c.launcher + L" in " + c.currentFolder);
+        StartAfresh(c.launcher);
+        World().files.AddFile(c.launcher.substr(0, 3) + L"Appli\\FAMBRELUNE.EXE");
         if (c.currentFolder[0] != c.launcher[0]) {
-            TheWorld().files.AddFile(c.currentFolder + L"\\Fambrelune.exe");
+            World().files.AddFile(c.currentFolder + L"\\Fambrelune.exe");
         }
-        TheWorld().files.SetCurrentFolder(c.currentFolder);
+        World().files.SetCurrentFolder(c.currentFolder);
         const std::wstring settingsFile = c.launcher.substr(0, 3) + L"Fambrelune.ini";
         if (c.remembered != L"(none)") {
             Remember(c.remembered, settingsFile);
@@ -161,31 +164,31 @@ TEST_F(RunLauncherTest, ShowsTheErrorBoxNamingTheLaunchersDriveWhenNothingIsFoun
 
         EXPECT_EQ(RunLauncher(), 0);
 
-        ASSERT_EQ(TheWorld().errorBoxes.size(), 1u);
-        EXPECT_EQ(TheWorld().errorBoxes[0].caption, L"Erreur");
-        EXPECT_EQ(TheWorld().errorBoxes[0].text, c.text);
-        EXPECT_TRUE(TheWorld().shellStarts.empty());
-        EXPECT_EQ(TheWorld().iniWrites, 0u);
-        EXPECT_EQ(TheWorld().iniFlushes, 1u);
+        ASSERT_EQ(World().errorBoxes.size(), 1u);
+        EXPECT_EQ(World().errorBoxes[0].caption, L"Erreur");
+        EXPECT_EQ(World().errorBoxes[0].text, c.text);
+        EXPECT_TRUE(World().shellStarts.empty());
+        EXPECT_EQ(World().iniWrites, 0u);
+        EXPECT_EQ(World().iniFlushes, 1u);
     }
 }
 
 TEST_F(RunLauncherTest, ReportsRunningOutOfMemoryInTheSameBox)
 {
-    TheWorld().beforeListing = [](const std::wstring&) { throw std::bad_alloc(); };
+    World().beforeListing = [](const std::wstring&) { throw std::bad_alloc(); };
 
     EXPECT_EQ(RunLauncher(), 0);
 
-    ASSERT_EQ(TheWorld().errorBoxes.size(), 1u);
-    EXPECT_EQ(TheWorld().errorBoxes[0].text,
+    ASSERT_EQ(World().errorBoxes.size(), 1u);
+    EXPECT_EQ(World().errorBoxes[0].text,
               L"Impossible de lancer Fambrélune sur votre support E:\\ !\nMémoire insuffisante");
 }
 
 TEST_F(RunLauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)
 {
-    TheWorld().files.AddFile(L"E:\\Nouveau\\Fambrelune.exe");
+    World().files.AddFile(L"E:\\Nouveau\\Fambrelune.exe");
     Remember(L"E:\\Ancien\\");
-    TheWorld().iniFiles[platform::fake::Folded(kSettingsFile)].writable = false;
+    World().iniFiles.MakeReadOnly(kSettingsFile);
 
     EXPECT_EQ(RunLauncher(), 0);
 
@@ -195,14 +198,14 @@ TEST_F(RunLauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)
 
 TEST_F(RunLauncherTest, WritesTheFolderBackOnEveryStart)
 {
-    TheWorld().files.AddFile(L"E:\\Appli\\Fambrelune.exe");
+    World().files.AddFile(L"E:\\Appli\\Fambrelune.exe");
     Remember(L"E:\\Appli\\");
 
     RunLauncher();
     RunLauncher();
 
-    EXPECT_EQ(TheWorld().iniWrites, 2u);
-    EXPECT_EQ(TheWorld().shellStarts.size(), 2u);
+    EXPECT_EQ(World().iniWrites, 2u);
+    EXPECT_EQ(World().shellStarts.size(), 2u);
 }
 
 }  // namespace

@@ -1,16 +1,14 @@
 #include "platform/application.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/exception.h"
-#include "platform/fake/fake_world.h"
+#include "tests/fake_world_test.h"
 
 namespace platform {
 namespace {
 
-using fake::TheWorld;
+class ApplicationTest : public FakeWorldTest {};
 
-TEST(ApplicationTest, AppendsAFullStopOnlyAfterCharactersThatComeAfterIt)
+TEST_F(ApplicationTest, AppendsAFullStopOnlyAfterCharactersThatComeAfterIt)
 {
     const std::pair<std::wstring, std::wstring> cases[] = {
         {L"", L""},
@@ -26,14 +24,14 @@ TEST(ApplicationTest, AppendsAFullStopOnlyAfterCharactersThatComeAfterIt)
         {L"Accent é", L"Accent é."},
     };
     for (const auto& [message, shown] : cases) {
-        EXPECT_EQ(WithFullStop(message), shown) << testing::PrintToString(message);
+        SCOPED_TRACE(message);
+        EXPECT_EQ(WithFullStop(message), shown);
     }
 }
 
-TEST(ApplicationTest, ShowsErrorsUnderTheProgramsName)
+TEST_F(ApplicationTest, ShowsErrorsUnderTheProgramsName)
 {
-    fake::ResetWorld();
-    TheWorld().ownProgramPath = L"C:\\Program Files\\Fambrelune 2022\\ReprisePrefs.exe";
+    World().ownProgramPath = L"C:\\Program Files\\Fambrelune 2022\\ReprisePrefs.exe";
     TApplication application;
     application.Initialize();
 
@@ -41,12 +39,12 @@ TEST(ApplicationTest, ShowsErrorsUnderTheProgramsName)
     application.ShowException(Exception(L"Autre chose"));
     application.ShowException();
 
-    ASSERT_EQ(TheWorld().errorBoxes.size(), 3u);
-    EXPECT_EQ(TheWorld().errorBoxes[0].caption, L"ReprisePrefs");
-    EXPECT_EQ(TheWorld().errorBoxes[0].text, L"Echec à l'obtention des données pour 'X'");
-    EXPECT_EQ(TheWorld().errorBoxes[1].text, L"Autre chose.");
-    EXPECT_EQ(TheWorld().errorBoxes[2].caption, L"ReprisePrefs");
-    EXPECT_EQ(TheWorld().errorBoxes[2].text, L"");
+    ASSERT_EQ(World().errorBoxes.size(), 3u);
+    EXPECT_EQ(World().errorBoxes[0].caption, L"ReprisePrefs");
+    EXPECT_EQ(World().errorBoxes[0].text, L"Echec à l'obtention des données pour 'X'");
+    EXPECT_EQ(World().errorBoxes[1].text, L"Autre chose.");
+    EXPECT_EQ(World().errorBoxes[2].caption, L"ReprisePrefs");
+    EXPECT_EQ(World().errorBoxes[2].text, L"");
 }
 
 }  // namespace

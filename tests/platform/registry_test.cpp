@@ -1,14 +1,10 @@
 #include "platform/registry.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/exception.h"
-#include "platform/fake/fake_world.h"
+#include "tests/fake_world_test.h"
 
 namespace platform {
 namespace {
-
-using fake::TheWorld;
 
 const std::wstring kKey = L"Software\\Essai";
 
@@ -41,10 +37,8 @@ std::wstring MessageOf(const std::function<void()>& action)
     return L"(no error)";
 }
 
-class RegistryTest : public testing::Test {
+class RegistryTest : public FakeWorldTest {
 protected:
-    void SetUp() override { fake::ResetWorld(); }
-
     TRegistry OpenedOn(const std::wstring& path, RegistryAccess access = RegistryAccess::KeyRead)
     {
         TRegistry registry(access);
@@ -79,23 +73,23 @@ TEST_F(RegistryTest, ReadsTextUpToItsFirstNulWhateverItsShape)
         {"one megabyte", 1, Utf16(large), large},
     };
     for (const Case& c : cases) {
-        SetUp();
-        TheWorld().registry.SetValue(kKey, L"Texte", c.type, c.data);
+        SCOPED_TRACE(c.shape);
+        World().registry.SetValue(kKey, L"Texte", c.type, c.data);
 
-        EXPECT_EQ(OpenedOn(kKey).ReadString(L"Texte"), c.text) << c.shape;
+        EXPECT_EQ(OpenedOn(kKey).ReadString(L"Texte"), c.text);
     }
 }
 
 TEST_F(RegistryTest, ReadsTextAsEmptyWhenThereIsNone)
 {
-    TheWorld().registry.AddKey(kKey);
+    World().registry.AddKey(kKey);
     EXPECT_EQ(OpenedOn(kKey).ReadString(L"Absente"), L"");
     EXPECT_EQ(TRegistry(RegistryAccess::KeyRead).ReadString(L"Absente"), L"");
 }
 
 TEST_F(RegistryTest, ReportsDataItCantReadAsTheFrameworkDoes)
 {
-    auto& registry = TheWorld().registry;
+    auto& registry = World().registry;
     registry.SetValue(kKey, L"Court", 4, Bytes({1, 2}));
     registry.SetValue(kKey, L"Binaire", 3, Bytes({1, 2, 3, 4}));
     registry.SetDword(kKey, L"Nombre", 1);
@@ -111,8 +105,8 @@ TEST_F(RegistryTest, ReportsDataItCantReadAsTheFrameworkDoes)
 
 TEST_F(RegistryTest, ReadsSignedIntegers)
 {
-    TheWorld().registry.SetDword(kKey, L"Negatif", 0xFFFFFFFF);
-    TheWorld().registry.SetDword(kKey, L"Grand", 0x7FFFFFFF);
+    World().registry.SetDword(kKey, L"Negatif", 0xFFFFFFFF);
+    World().registry.SetDword(kKey, L"Grand", 0x7FFFFFFF);
     const TRegistry opened = OpenedOn(kKey);
     EXPECT_EQ(opened.ReadInteger(L"Negatif"), -1);
     EXPECT_EQ(opened.ReadInteger(L"Grand"), 0x7FFFFFFF);
@@ -131,16 +125,16 @@ TEST_F(RegistryTest, TellsTheKindOfEachValue)
         {5, 4, rdUnknown}, {7, 4, rdUnknown}, {11, 8, rdUnknown},     {0x12345678, 1, rdUnknown},
     };
     for (const Case& c : cases) {
-        SetUp();
-        TheWorld().registry.SetValue(kKey, L"V", c.type, std::vector<std::byte>(c.size));
-        EXPECT_EQ(OpenedOn(kKey).GetDataType(L"V"), c.kind) << "type " << c.type << ", " << c.size << " bytes";
+        SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.size) + " bytes");
+        World().registry.SetValue(kKey, L"V", c.type, std::vector<std::byte>(c.size));
+        EXPECT_EQ(OpenedOn(kKey).GetDataType(L"V"), c.kind);
     }
     EXPECT_EQ(OpenedOn(kKey).GetDataType(L"Absente"), rdUnknown);
 }
 
 TEST_F(RegistryTest, ComparesNamesWithoutRegardToLetterCase)
 {
-    TheWorld().registry.SetString(kKey + L"\\Sous", L"Valeur", L"x");
+    World().registry.SetString(kKey + L"\\Sous", L"Valeur", L"x");
     TRegistry registry(RegistryAccess::KeyRead);
 
     EXPECT_TRUE(registry.KeyExists(L"SOFTWARE\\essai\\SOUS\\"));
@@ -151,8 +145,8 @@ TEST_F(RegistryTest, ComparesNamesWithoutRegardToLetterCase)
 
 TEST_F(RegistryTest, AFailedOpenLeavesNoKeyOpen)
 {
-    TheWorld().registry.SetString(kKey, L"Valeur", L"x");
-    TheWorld().registry.AddKey(kKey + L"\\Sous");
+    World().registry.SetString(kKey, L"Valeur", L"x");
+    World().registry.AddKey(kKey + L"\\Sous");
     TRegistry registry(RegistryAccess::KeyAllAccess);
     ASSERT_TRUE(registry.OpenKey(kKey, false));
 
@@ -167,7 +161,7 @@ TEST_F(RegistryTest, AFailedOpenLeavesNoKeyOpen)
 
 TEST_F(RegistryTest, OpensThroughRegistryLinksUnlessTheKeyItselfIsOne)
 {
-    auto& registry = TheWorld().registry;
+    auto& registry = World().registry;
     registry.SetString(kKey + L"\\Cible", L"Valeur", L"x");
     registry.AddLink(kKey + L"\\Lien", kKey + L"\\Cible");
     registry.AddLink(kKey + L"\\Soi", kKey + L"\\Soi");
@@ -182,13 +176,13 @@ TEST_F(RegistryTest, OpensThroughRegistryLinksUnlessTheKeyItselfIsOne)
         {L"Soi", false, false}, {L"Nulle", false, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         TRegistry followed(RegistryAccess::KeyRead);
         TRegistry unlessLink(RegistryAccess::KeyRead);
 
-        EXPECT_EQ(followed.OpenKey(kKey + L"\\" + c.path, false), c.opens) << testing::PrintToString(c.path);
-        EXPECT_EQ(unlessLink.OpenKeyUnlessLink(kKey + L"\\" + c.path), c.opensUnlessLink)
-            << testing::PrintToString(c.path);
-        EXPECT_EQ(followed.ReadString(L"Valeur"), c.opens ? L"x" : L"") << testing::PrintToString(c.path);
+        EXPECT_EQ(followed.OpenKey(kKey + L"\\" + c.path, false), c.opens);
+        EXPECT_EQ(unlessLink.OpenKeyUnlessLink(kKey + L"\\" + c.path), c.opensUnlessLink);
+        EXPECT_EQ(followed.ReadString(L"Valeur"), c.opens ? L"x" : L"");
     }
     // A link on the way to a key is followed all the same.
     registry.AddKey(kKey + L"\\Cible\\Sous");
@@ -197,7 +191,7 @@ TEST_F(RegistryTest, OpensThroughRegistryLinksUnlessTheKeyItselfIsOne)
 
 TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
 {
-    auto& registry = TheWorld().registry;
+    auto& registry = World().registry;
     const std::wstring longName(16383, L'n');
     const std::wstring longKey(255, L'k');
     registry.SetString(kKey, L"Zeta", L"");
@@ -214,7 +208,7 @@ TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
 
 TEST_F(RegistryTest, ListsValuesWithTheirDataAsTheyReadOneByOne)
 {
-    auto& registry = TheWorld().registry;
+    auto& registry = World().registry;
     std::vector<std::byte> oddCount = Utf16(L"abc");
     oddCount.push_back(std::byte{'d'});
     registry.SetValue(kKey, L"Impair", 1, oddCount);
@@ -228,7 +222,8 @@ TEST_F(RegistryTest, ListsValuesWithTheirDataAsTheyReadOneByOne)
 
     ASSERT_EQ(values.size(), 5u);
     for (const RegistryValue& value : values) {
-        EXPECT_EQ(value.Kind(), opened.GetDataType(value.name)) << testing::PrintToString(value.name);
+        SCOPED_TRACE(value.name);
+        EXPECT_EQ(value.Kind(), opened.GetDataType(value.name));
     }
     EXPECT_EQ(values[0].Text(), opened.ReadString(L"Impair"));
     EXPECT_EQ(values[1].Text(), L"%TEMP%");
@@ -240,7 +235,7 @@ TEST_F(RegistryTest, ListsValuesWithTheirDataAsTheyReadOneByOne)
 
 TEST_F(RegistryTest, TellsWhetherOpeningCreatedTheKey)
 {
-    TheWorld().registry.AddKey(kKey);
+    World().registry.AddKey(kKey);
     TRegistry registry(RegistryAccess::KeyAllAccess);
 
     ASSERT_TRUE(registry.OpenKey(kKey, true));
@@ -267,13 +262,13 @@ TEST_F(RegistryTest, WritesEachKindCreatingKeysOnlyWhenAsked)
     EXPECT_EQ(registry.GetDataType(L"Chemin"), rdExpandString);
     EXPECT_EQ(registry.ReadString(L"Chemin"), L"%TEMP%");
     EXPECT_EQ(registry.ReadInteger(L"Nombre"), -2);
-    const auto* stored = TheWorld().registry.FindKey(kKey + L"\\Neuve\\Plus")->FindValue(L"Texte");
+    const auto* stored = World().registry.FindKey(kKey + L"\\Neuve\\Plus")->FindValue(L"Texte");
     EXPECT_EQ(stored->bytes, Utf16(std::wstring(L"hiver\0", 6)));
 }
 
 TEST_F(RegistryTest, AReadOnlyHandleRefusesWrites)
 {
-    TheWorld().registry.AddKey(kKey);
+    World().registry.AddKey(kKey);
     TRegistry registry = OpenedOn(kKey);
     EXPECT_EQ(MessageOf([&] { registry.WriteInteger(L"Nombre", 1); }),
               L"Echec à la définition des données pour 'Nombre'");

@@ -23,7 +23,8 @@ TEST(TextTest, ReplacesEveryOccurrenceLeftToRightWithoutOverlaps)
         {L"202", L"2021", L"2022", L"202"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReplaceStr(c.text, c.from, c.to), c.expected) << testing::PrintToString(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReplaceStr(c.text, c.from, c.to), c.expected);
     }
 }
 

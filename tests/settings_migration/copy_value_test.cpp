@@ -3,25 +3,20 @@
 #include <algorithm>
 #include <optional>
 
-#include <gtest/gtest.h>
-
 #include "platform/exception.h"
-#include "platform/fake/fake_world.h"
+#include "tests/fake_world_test.h"
 #include "tests/settings_migration/registry_tree.h"
 
 namespace settings_migration {
 namespace {
 
-using platform::fake::TheWorld;
 using testing_support::TreeAt;
 
 const std::wstring kSource = L"Software\\ORVE\\Fambrelune2021\\";
 const std::wstring kTarget = L"Software\\ORVE\\Fambrelune2022\\";
 
-class CopyValueTest : public testing::Test {
+class CopyValueTest : public FakeWorldTest {
 protected:
-    void SetUp() override { platform::fake::ResetWorld(); }
-
     // Carries the values of the 2021 key `subkey` as a run from 2021 would, those named only.
     void Copy(const std::wstring& subkey, const std::vector<std::wstring>& names)
     {
@@ -68,22 +63,23 @@ TEST_F(CopyValueTest, SkipsValuesWhosePathHoldsAnExcludedName)
         {L"Options", L"Affiche le bouton d'actualité", true},
     };
     for (const Case& c : cases) {
-        SetUp();
-        TheWorld().registry.SetString(kSource + c.key, c.name, L"valeur");
+        SCOPED_TRACE(c.key + L"\\" + c.name);
+        platform::fake::ResetWorld();
+        World().registry.SetString(kSource + c.key, c.name, L"valeur");
 
         Copy(c.key, {c.name});
 
-        const auto target = TheWorld().registry.FindKey(kTarget + c.key);
+        const auto target = World().registry.FindKey(kTarget + c.key);
         const bool copied = target != nullptr && target->FindValue(c.name) != nullptr;
-        EXPECT_EQ(copied, c.copied) << testing::PrintToString(c.key + L"\\" + c.name);
+        EXPECT_EQ(copied, c.copied);
         // An excluded value opens and creates nothing.
-        EXPECT_EQ(target != nullptr, c.copied) << testing::PrintToString(c.key + L"\\" + c.name);
+        EXPECT_EQ(target != nullptr, c.copied);
     }
 }
 
 TEST_F(CopyValueTest, CarriesStringsExpandableStringsAndIntegersOnly)
 {
-    auto& registry = TheWorld().registry;
+    auto& registry = World().registry;
     registry.SetString(kSource + L"Options", L"Texte", L"bonjour");
     registry.SetExpandString(kSource + L"Options", L"Chemin", L"%USERPROFILE%\\Fambrelune");
     registry.SetDword(kSource + L"Options", L"Taille", 0xFFFFFFFE);
@@ -105,7 +101,7 @@ TEST_F(CopyValueTest, CarriesStringsExpandableStringsAndIntegersOnly)
 
 TEST_F(CopyValueTest, AKindNotCarriedStillCreatesItsTargetKey)
 {
-    TheWorld().registry.SetValue(kSource + L"Options\\Binaire", L"Bloc", 3, {std::byte{1}});
+    World().registry.SetValue(kSource + L"Options\\Binaire", L"Bloc", 3, {std::byte{1}});
 
     Copy(L"Options\\Binaire", {L"Bloc"});
 
@@ -128,8 +124,9 @@ TEST_F(CopyValueTest, NeverOverwritesAValueWhateverItsKindOrLetterCase)
         {L"", 7, L"", 1},
     };
     for (const Case& c : cases) {
-        SetUp();
-        auto& registry = TheWorld().registry;
+        SCOPED_TRACE(c.sourceName + L" of type " + std::to_wstring(c.sourceType));
+        platform::fake::ResetWorld();
+        auto& registry = World().registry;
         registry.SetDword(kTarget + L"Options", c.targetName, c.targetValue);
         if (c.sourceType == 4) {
             registry.SetDword(kSource + L"Options", c.sourceName, 99);
@@ -139,14 +136,13 @@ TEST_F(CopyValueTest, NeverOverwritesAValueWhateverItsKindOrLetterCase)
 
         Copy(L"Options", {c.sourceName});
 
-        EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]", c.targetName + L" = dword:7"}))
-            << testing::PrintToString(c.sourceName);
+        EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]", c.targetName + L" = dword:7"}));
     }
 }
 
 TEST_F(CopyValueTest, CarriesTheUnnamedDefaultValue)
 {
-    TheWorld().registry.SetString(kSource + L"Options", L"", L"défaut");
+    World().registry.SetString(kSource + L"Options", L"", L"défaut");
 
     Copy(L"Options", {L""});
 
@@ -177,8 +173,9 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         {"already there, no space needed", true, true, true, 0, L"sz:" + newFile, "déjà là"},
     };
     for (const Case& c : cases) {
-        SetUp();
-        auto& files = TheWorld().files;
+        SCOPED_TRACE(c.name);
+        platform::fake::ResetWorld();
+        auto& files = World().files;
         files.AddFolder(documents + L"Mes descriptifs 2021");
         if (c.oldFileThere) {
             files.AddFile(oldFile, "ancien");
@@ -190,27 +187,27 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
             files.AddFile(newFile, "déjà là");
         }
         files.spaceLeft = c.spaceLeft;
-        TheWorld().registry.SetString(kSource + L"Fichiers", L"Dernier", oldFile);
+        World().registry.SetString(kSource + L"Fichiers", L"Dernier", oldFile);
 
         Copy(L"Fichiers", {L"Dernier"});
 
         const std::vector<std::wstring> expected =
             c.expectedValue.empty() ? std::vector<std::wstring>{L"[]"}
                                     : std::vector<std::wstring>{L"[]", L"Dernier = " + c.expectedValue};
-        EXPECT_EQ(TreeAt(kTarget + L"Fichiers"), expected) << c.name;
+        EXPECT_EQ(TreeAt(kTarget + L"Fichiers"), expected);
         const auto* copy = files.Find(newFile);
-        EXPECT_EQ(copy != nullptr ? copy->content : "", c.expectedNewContent) << c.name;
-        EXPECT_NE(files.Find(oldFile) != nullptr, !c.oldFileThere) << c.name;
+        EXPECT_EQ(copy != nullptr ? copy->content : "", c.expectedNewContent);
+        EXPECT_NE(files.Find(oldFile) != nullptr, !c.oldFileThere);
     }
 }
 
 TEST_F(CopyValueTest, RewritesOnlyPlainStringsThatHoldTheMarker)
 {
-    auto& files = TheWorld().files;
+    auto& files = World().files;
     files.AddFolder(L"C:\\Docs\\Mes descriptifs 2021\\Dossier");
     files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022\\Dossier");
     files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
-    auto& registry = TheWorld().registry;
+    auto& registry = World().registry;
     registry.SetString(kSource + L"F", L"UnDossier", L"C:\\Docs\\Mes descriptifs 2021\\Dossier");
     registry.SetExpandString(kSource + L"F", L"Etendu", L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
     registry.SetString(kSource + L"F", L"Casse", L"C:\\Docs\\mes descriptifs 2021\\a.txt");
@@ -231,7 +228,7 @@ TEST_F(CopyValueTest, RewritesOnlyPlainStringsThatHoldTheMarker)
 
 TEST_F(CopyValueTest, ADwordThatIsNotFourBytesIsNotCarried)
 {
-    auto& registry = TheWorld().registry;
+    auto& registry = World().registry;
     registry.SetValue(kSource + L"Options", L"Court", 4, {std::byte{1}, std::byte{2}});
     registry.SetValue(kSource + L"Options", L"Long", 4, std::vector<std::byte>(8, std::byte{0xFF}));
     registry.SetValue(kSource + L"Options", L"Vide", 4, {});
@@ -243,8 +240,8 @@ TEST_F(CopyValueTest, ADwordThatIsNotFourBytesIsNotCarried)
 
 TEST_F(CopyValueTest, ARefusedWriteRaisesTheRegistryError)
 {
-    TheWorld().registry.SetString(kSource + L"Options", L"Texte", L"bonjour");
-    TheWorld().registry.AddKey(kTarget + L"Options").acceptsWrites = false;
+    World().registry.SetString(kSource + L"Options", L"Texte", L"bonjour");
+    World().registry.AddKey(kTarget + L"Options").acceptsWrites = false;
 
     try {
         Copy(L"Options", {L"Texte"});

@@ -1,15 +1,13 @@
 #include "settings_migration/editions.h"
 
-#include <gtest/gtest.h>
-
-#include "platform/fake/fake_world.h"
+#include "tests/fake_world_test.h"
 
 namespace settings_migration {
 namespace {
 
-using platform::fake::TheWorld;
+class EditionsTest : public FakeWorldTest {};
 
-TEST(EditionsTest, ProbesTheEarlierEditionsNewestFirst)
+TEST_F(EditionsTest, ProbesTheEarlierEditionsNewestFirst)
 {
     struct Case {
         std::vector<std::wstring> keys;
@@ -30,24 +28,24 @@ TEST(EditionsTest, ProbesTheEarlierEditionsNewestFirst)
         {{L"2023", L"2005"}, L""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.keys));
         platform::fake::ResetWorld();
         for (const std::wstring& year : c.keys) {
-            TheWorld().registry.AddKey(L"Software\\ORVE\\Fambrelune" + year);
+            World().registry.AddKey(L"Software\\ORVE\\Fambrelune" + year);
         }
         const std::wstring key = FindPreviousEditionKey();
 
         const std::wstring expectedKey =
             c.expectedYear.empty() ? L"" : L"Software\\ORVE\\Fambrelune" + c.expectedYear + L"\\";
-        EXPECT_EQ(key, expectedKey) << testing::PrintToString(c.keys);
-        EXPECT_EQ(PreviousEditionYear(key), c.expectedYear) << testing::PrintToString(c.keys);
+        EXPECT_EQ(key, expectedKey);
+        EXPECT_EQ(PreviousEditionYear(key), c.expectedYear);
     }
 }
 
-TEST(EditionsTest, AnEditionKeyThatCantBeReadCountsAsAbsent)
+TEST_F(EditionsTest, AnEditionKeyThatCantBeReadCountsAsAbsent)
 {
-    platform::fake::ResetWorld();
-    TheWorld().registry.AddKey(L"Software\\ORVE\\Fambrelune2021").opens = false;
-    TheWorld().registry.AddKey(L"Software\\ORVE\\Fambrelune2018");
+    World().registry.AddKey(L"Software\\ORVE\\Fambrelune2021").opens = false;
+    World().registry.AddKey(L"Software\\ORVE\\Fambrelune2018");
 
     EXPECT_EQ(FindPreviousEditionKey(), L"Software\\ORVE\\Fambrelune2018\\");
 }

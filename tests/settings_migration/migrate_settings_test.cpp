@@ -1,25 +1,20 @@
 #include "settings_migration/migrate_settings.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/exception.h"
-#include "platform/fake/fake_world.h"
+#include "tests/fake_world_test.h"
 #include "tests/settings_migration/registry_tree.h"
 
 namespace settings_migration {
 namespace {
 
-using platform::fake::TheWorld;
 using testing_support::TreeAt;
 
 const std::wstring k2021 = L"Software\\ORVE\\Fambrelune2021\\";
 const std::wstring k2022 = L"Software\\ORVE\\Fambrelune2022\\";
 
-class MigrateSettingsTest : public testing::Test {
+class MigrateSettingsTest : public FakeWorldTest {
 protected:
-    void SetUp() override { platform::fake::ResetWorld(); }
-
-    platform::fake::Registry& Registry() { return TheWorld().registry; }
+    platform::fake::Registry& Registry() { return World().registry; }
 };
 
 TEST_F(MigrateSettingsTest, CarriesEverySubkeyTreeButNotTheEditionsOwnValues)
@@ -90,8 +85,8 @@ TEST_F(MigrateSettingsTest, KeepsWhatTheCurrentEditionHoldsAndAddsWhatItLacks)
 
 TEST_F(MigrateSettingsTest, ASecondRunOnlyAddsDocumentsThatHaveSinceAppeared)
 {
-    TheWorld().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt", "a");
-    TheWorld().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\b.txt", "b");
+    World().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt", "a");
+    World().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\b.txt", "b");
     Registry().SetString(k2021 + L"Fichiers", L"A", L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
     Registry().SetString(k2021 + L"Fichiers", L"B", L"C:\\Docs\\Mes descriptifs 2021\\b.txt");
     Registry().SetDword(k2021 + L"Options", L"Zoom", 120);
@@ -101,7 +96,7 @@ TEST_F(MigrateSettingsTest, ASecondRunOnlyAddsDocumentsThatHaveSinceAppeared)
     MigrateSettings();
     EXPECT_EQ(TreeAt(k2022), afterFirstRun);
 
-    TheWorld().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
+    World().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
     MigrateSettings();
     EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{
                                  L"[]",
@@ -116,19 +111,19 @@ TEST_F(MigrateSettingsTest, ASecondRunOnlyAddsDocumentsThatHaveSinceAppeared)
 TEST_F(MigrateSettingsTest, ADocumentCopyCutShortWaitsWholeForALaterRun)
 {
     const std::string plan(1000, 'p');
-    TheWorld().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf", plan);
-    TheWorld().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
+    World().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf", plan);
+    World().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
     Registry().SetString(k2021 + L"Fichiers", L"Plan", L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf");
     Registry().SetDword(k2021 + L"Fichiers", L"Zoom", 120);
 
-    TheWorld().files.spaceLeft = 100;
+    World().files.spaceLeft = 100;
     MigrateSettings();
-    EXPECT_EQ(TheWorld().files.Find(L"C:\\Docs\\Mes descriptifs 2022\\plan.pdf"), nullptr);
+    EXPECT_EQ(World().files.Find(L"C:\\Docs\\Mes descriptifs 2022\\plan.pdf"), nullptr);
     EXPECT_EQ(TreeAt(k2022 + L"Fichiers"), (std::vector<std::wstring>{L"[]", L"Zoom = dword:120"}));
 
-    TheWorld().files.spaceLeft.reset();
+    World().files.spaceLeft.reset();
     MigrateSettings();
-    const auto* copy = TheWorld().files.Find(L"C:\\Docs\\Mes descriptifs 2022\\plan.pdf");
+    const auto* copy = World().files.Find(L"C:\\Docs\\Mes descriptifs 2022\\plan.pdf");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->content, plan);
     EXPECT_EQ(
@@ -171,7 +166,7 @@ TEST_F(MigrateSettingsTest, AKeyThatVanishesAfterItsListingCarriesNothing)
     Registry().SetString(k2021 + L"B", L"Autre", L"reste");
     Registry().afterSubkeysListed = [](const std::wstring& path) {
         if (path == L"Software\\ORVE\\Fambrelune2021") {
-            TheWorld().registry.DeleteKey(path + L"\\A");
+            World().registry.DeleteKey(path + L"\\A");
         }
     };
 
@@ -216,8 +211,8 @@ TEST_F(MigrateSettingsTest, MalformedIntegersAreLeftBehindAndTheRunGoesOn)
 
 TEST_F(MigrateSettingsTest, ChangesNothingUnderTheEarlierEdition)
 {
-    TheWorld().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
-    TheWorld().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
+    World().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
+    World().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
     Registry().SetString(k2021 + L"F", L"A", L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
     Registry().SetDword(k2021 + L"G\\H", L"B", 1);
     const auto before = TreeAt(k2021);

@@ -3,17 +3,15 @@
 #include <functional>
 #include <new>
 
-#include <gtest/gtest.h>
-
 #include "platform/exception.h"
-#include "platform/fake/fake_world.h"
+#include "tests/fake_world_test.h"
 
 namespace settings_migration {
 namespace {
 
-using platform::fake::TheWorld;
+class RunMigratorTest : public FakeWorldTest {};
 
-TEST(RunMigratorTest, ShowsEachFailureInTheFrameworksBoxAndEndsWithZero)
+TEST_F(RunMigratorTest, ShowsEachFailureInTheFrameworksBoxAndEndsWithZero)
 {
     struct Case {
         std::string kind;
@@ -28,16 +26,17 @@ TEST(RunMigratorTest, ShowsEachFailureInTheFrameworksBoxAndEndsWithZero)
         {"any other kind", [] { throw 42; }, L""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
         platform::fake::ResetWorld();
-        TheWorld().ownProgramPath = L"C:\\Program Files\\Fambrelune 2022\\ReprisePrefs.exe";
-        TheWorld().registry.SetString(L"Software\\ORVE\\Fambrelune2021\\Options", L"Langue", L"fr");
-        TheWorld().registry.afterSubkeysListed = [&](const std::wstring&) { c.fail(); };
+        World().ownProgramPath = L"C:\\Program Files\\Fambrelune 2022\\ReprisePrefs.exe";
+        World().registry.SetString(L"Software\\ORVE\\Fambrelune2021\\Options", L"Langue", L"fr");
+        World().registry.afterSubkeysListed = [&](const std::wstring&) { c.fail(); };
 
-        EXPECT_EQ(RunMigrator(), 0) << c.kind;
+        EXPECT_EQ(RunMigrator(), 0);
 
-        ASSERT_EQ(TheWorld().errorBoxes.size(), 1u) << c.kind;
-        EXPECT_EQ(TheWorld().errorBoxes[0].caption, L"ReprisePrefs") << c.kind;
-        EXPECT_EQ(TheWorld().errorBoxes[0].text, c.text) << c.kind;
+        ASSERT_EQ(World().errorBoxes.size(), 1u);
+        EXPECT_EQ(World().errorBoxes[0].caption, L"ReprisePrefs");
+        EXPECT_EQ(World().errorBoxes[0].text, c.text);
     }
 }
 

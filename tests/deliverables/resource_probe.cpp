@@ -7,15 +7,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win32/windows.h"
+#include "tests/windows/owned.h"
 #include "tests/windows/utf8.h"
 
 namespace {
 
+using windows_tests::UniqueModule;
 using windows_tests::Utf8;
 
 using Bytes = std::vector<unsigned char>;
@@ -168,17 +171,20 @@ void CheckVersion(const std::wstring& program, Report& report)
                  root ? listed : L"malformed version resource");
 }
 
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
 std::optional<Bytes> ReadFileBytes(const std::wstring& path)
 {
-    FILE* file = _wfopen(path.c_str(), L"rb");
+    const std::unique_ptr<FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
     if (!file) {
         return std::nullopt;
     }
     Bytes data;
-    for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file)) {
+    for (int byte = std::fgetc(file.get()); byte != EOF; byte = std::fgetc(file.get())) {
         data.push_back(static_cast<unsigned char>(byte));
     }
-    std::fclose(file);
     return data;
 }
 
@@ -341,22 +347,21 @@ int wmain(int argc, wchar_t** argv)
     for (int index = 3; index < argc; ++index) {
         const std::wstring program = argv[index];
         CheckVersion(program, report);
-        const HMODULE module =
-            LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        report.Check(program, module != nullptr, "loads as a resource image",
-                     module ? L"loaded" : L"error " + std::to_wstring(GetLastError()));
-        if (!module) {
+        const UniqueModule module(
+            LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+        report.Check(program, module.IsValid(), "loads as a resource image",
+                     module.IsValid() ? L"loaded" : L"error " + std::to_wstring(GetLastError()));
+        if (!module.IsValid()) {
             continue;
         }
-        CheckManifest(program, module, manifestFile, report);
-        const auto icon = CheckIcon(program, module, iconFile, report);
+        CheckManifest(program, module.Get(), manifestFile, report);
+        const auto icon = CheckIcon(program, module.Get(), iconFile, report);
         if (index == 3) {
             firstIcon = icon;
         } else {
             const bool same = icon && firstIcon && *icon == *firstIcon;
             report.Check(program, same, "same icon bytes as " + Shown(argv[3]), same ? L"same" : DescribeIcon(icon));
         }
-        FreeLibrary(module);
     }
     return report.AllPassed() ? 0 : 1;
 }

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/windows/test_support.h"
+#include "tests/windows/files.h"
+#include "tests/windows/owned.h"
+#include "tests/windows/program_run.h"
+#include "tests/windows/utf8.h"
+#include "tests/windows/wine.h"
 
 namespace windows_tests {
 namespace {
@@ -241,12 +245,13 @@ TEST_F(LauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)
     WriteSettings("[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n");
     PlaceProgram(L"T:\\Nouveau\\");
     // Held open by another program, the file can be neither read nor written.
-    const HANDLE held =
-        CreateFileW(L"T:\\Fambrelune.ini", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-
-    const ProgramRun run = RunLauncher();
-    CloseHandle(held);
+    ProgramRun run;
+    {
+        const UniqueFile held(
+            CreateFileW(L"T:\\Fambrelune.ini", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.IsValid());
+        run = RunLauncher();
+    }
 
     ExpectNoErrorBox(run);
     ExpectStartedFrom(L"T:\\Nouveau\\");

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/windows/test_support.h"
+#include "tests/windows/program_run.h"
 #include "tests/windows/throwaway_prefix.h"
+#include "tests/windows/utf8.h"
 
 int wmain(int argc, wchar_t** argv)
 {

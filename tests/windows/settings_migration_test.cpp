@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/windows/test_support.h"
+#include "tests/windows/files.h"
+#include "tests/windows/owned.h"
+#include "tests/windows/program_run.h"
+#include "tests/windows/user_registry.h"
+#include "tests/windows/utf8.h"
 
 namespace windows_tests {
 namespace {
@@ -25,13 +29,17 @@ std::pair<DWORD, std::uint64_t> AttributesAndLastChange(const std::wstring& path
             std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime};
 }
 
+void SetLastChange(const std::wstring& path, const FILETIME& time)
+{
+    const UniqueFile file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file.IsValid()) << Utf8(path);
+    EXPECT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &time));
+}
+
 void MakeReadOnlyAndOld(const std::wstring& path)
 {
-    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << Utf8(path);
     const FILETIME newYear2021{0x0C358000, 0x01D6DFD1};
-    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &newYear2021));
-    CloseHandle(file);
+    SetLastChange(path, newYear2021);
     EXPECT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 }
 

@@ -1,28 +1,16 @@
 #include "tests/windows/throwaway_prefix.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/win32/windows.h"
+#include "tests/windows/environment.h"
 #include "tests/windows/utf8.h"
+#include "tests/windows/wine.h"
 
 namespace windows_tests {
 
 namespace {
-
-struct HeapFreer {
-    void operator()(char* text) const { HeapFree(GetProcessHeap(), 0, text); }
-};
-
-std::wstring Environment(const wchar_t* name)
-{
-    std::wstring value(32767, L'\0');
-    const DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-    value.resize(length < value.size() ? length : 0);
-    return value;
-}
 
 std::string WithoutTrailingSlashes(std::string path)
 {
@@ -36,16 +24,9 @@ std::string WithoutTrailingSlashes(std::string path)
 // "<prefix>/dosdevices/c:/"; empty when this is no Wine.
 std::string OwnWinePrefix()
 {
-    using Converter = char*(CDECL*)(const wchar_t*);
-    const auto convert = reinterpret_cast<Converter>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (convert == nullptr) {
-        return {};
-    }
-    const std::unique_ptr<char, HeapFreer> driveC(convert(L"C:\\"));
-    const std::string_view path = driveC != nullptr ? driveC.get() : "";
+    const std::string driveC = UnixPath(L"C:\\");
     const std::string_view links = "/dosdevices/c:/";
-    return path.ends_with(links) ? std::string(path.substr(0, path.size() - links.size())) : std::string();
+    return driveC.ends_with(links) ? driveC.substr(0, driveC.size() - links.size()) : std::string();
 }
 
 bool Refuse(const std::string& why)

@@ -1,0 +1,213 @@
+#include "tests/windows/user_registry.h"
+
+#include <algorithm>
+#include <memory>
+#include <sddl.h>
+#include <span>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "tests/registry_value_text.h"
+#include "tests/windows/owned.h"
+#include "tests/windows/utf8.h"
+
+namespace windows_tests::registry {
+
+namespace {
+
+struct LocalFreer {
+    void operator()(wchar_t* text) const { LocalFree(text); }
+};
+
+// The current user's key as the registry names it in full: \REGISTRY\USER\<the user's SID>.
+std::wstring UserKeyName()
+{
+    HANDLE opened = nullptr;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened));
+    const UniqueObject token(opened);
+    std::vector<BYTE> user(512);
+    DWORD size = 0;
+    EXPECT_TRUE(GetTokenInformation(token.Get(), TokenUser, user.data(), static_cast<DWORD>(user.size()), &size));
+    wchar_t* converted = nullptr;
+    EXPECT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &converted));
+    const std::unique_ptr<wchar_t, LocalFreer> sid(converted);
+    return L"\\REGISTRY\\USER\\" + std::wstring(sid != nullptr ? sid.get() : L"");
+}
+
+// The key at `path`, created when missing with `options` (volatile, a link, ...); none when it can't be.
+UniqueKey CreateWith(const std::wstring& path, DWORD options, REGSAM access)
+{
+    HKEY created = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, options, access, nullptr, &created, nullptr),
+              ERROR_SUCCESS)
+        << Utf8(path);
+    return UniqueKey(created);
+}
+
+// A key opened as itself: a registry link is opened, not followed. None when it can't be opened.
+UniqueKey OpenAsItself(HKEY parent, const std::wstring& name, REGSAM access)
+{
+    HKEY opened = nullptr;
+    return UniqueKey(
+        RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &opened) == ERROR_SUCCESS ? opened : nullptr);
+}
+
+std::vector<std::wstring> SubkeyNames(const UniqueKey& key)
+{
+    std::vector<std::wstring> names;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            return names;
+        }
+        names.emplace_back(name, length);
+    }
+}
+
+bool LessIgnoringCase(const std::wstring& left, const std::wstring& right)
+{
+    return CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
+                                static_cast<int>(right.size()), TRUE) == CSTR_LESS_THAN;
+}
+
+void AppendValues(const UniqueKey& key, std::vector<std::wstring>& lines)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    std::vector<wchar_t> name(32768);
+    std::string data(1 << 16, '\0');
+    for (DWORD index = 0;; ++index) {
+        auto nameLength = static_cast<DWORD>(name.size());
+        auto dataSize = static_cast<DWORD>(data.size());
+        DWORD type = 0;
+        LSTATUS status = RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type,
+                                       reinterpret_cast<BYTE*>(data.data()), &dataSize);
+        if (status == ERROR_MORE_DATA) {
+            data.resize(dataSize);
+            --index;
+            continue;
+        }
+        if (status != ERROR_SUCCESS) {
+            break;
+        }
+        const std::wstring valueName(name.data(), nameLength);
+        const auto bytes = std::as_bytes(std::span(data.data(), dataSize));
+        values.emplace_back(valueName, valueName + L" = " + tests::RegistryValueText(type, bytes));
+    }
+    std::sort(values.begin(), values.end(),
+              [](const auto& a, const auto& b) { return LessIgnoringCase(a.first, b.first); });
+    for (const auto& value : values) {
+        lines.push_back(value.second);
+    }
+}
+
+}  // namespace
+
+void DeleteTree(const std::wstring& path)
+{
+    // Each key is opened as itself and deleted through its handle, deeper levels first: deleting by
+    // name would follow a link and delete what it leads to. Without recursion, any depth goes.
+    using DeleteKeyFunction = LONG(NTAPI*)(HANDLE key);
+    static const auto deleteKey = reinterpret_cast<DeleteKeyFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    std::vector<UniqueKey> keys;
+    if (UniqueKey key = OpenAsItself(HKEY_CURRENT_USER, path, KEY_READ | DELETE); key.IsValid()) {
+        keys.push_back(std::move(key));
+    }
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+        for (const std::wstring& name : SubkeyNames(keys[at])) {
+            if (UniqueKey subkey = OpenAsItself(keys[at].Get(), name, KEY_READ | DELETE); subkey.IsValid()) {
+                keys.push_back(std::move(subkey));
+            }
+        }
+    }
+    while (!keys.empty()) {
+        EXPECT_EQ(deleteKey(keys.back().Get()), 0);
+        keys.pop_back();
+    }
+}
+
+void CreateKey(const std::wstring& path)
+{
+    CreateWith(path, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS);
+}
+
+void CreateLink(const std::wstring& path, const std::wstring& target)
+{
+    const UniqueKey key = CreateWith(path, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK);
+    if (!key.IsValid()) {
+        return;  // already reported
+    }
+    // A link holds the full name of the key it leads to, as the registry itself names keys.
+    const std::wstring relative = target.back() == L'\\' ? target.substr(0, target.size() - 1) : target;
+    const std::string fullName = Utf16Bytes(UserKeyName() + L"\\" + relative);
+    EXPECT_EQ(RegSetValueExW(key.Get(), L"SymbolicLinkValue", 0, REG_LINK,
+                             reinterpret_cast<const BYTE*>(fullName.data()), static_cast<DWORD>(fullName.size())),
+              ERROR_SUCCESS)
+        << Utf8(path);
+}
+
+void CreateVolatileKey(const std::wstring& path)
+{
+    CreateWith(path, REG_OPTION_VOLATILE, KEY_ALL_ACCESS);
+}
+
+void SetValue(const std::wstring& path, const std::wstring& name, DWORD type, const std::string& bytes)
+{
+    const UniqueKey key = CreateWith(path, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS);
+    if (!key.IsValid()) {
+        return;  // already reported
+    }
+    EXPECT_EQ(RegSetValueExW(key.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS)
+        << Utf8(name);
+}
+
+std::string Utf16Bytes(const std::wstring& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
+{
+    SetValue(path, name, REG_SZ, Utf16Bytes(text + L'\0'));
+}
+
+void SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
+{
+    SetValue(path, name, REG_EXPAND_SZ, Utf16Bytes(text + L'\0'));
+}
+
+void SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value)
+{
+    SetValue(path, name, REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value));
+}
+
+std::vector<std::wstring> Tree(const std::wstring& path)
+{
+    std::vector<std::wstring> lines;
+    // The keys still to write out, the next one last. Without recursion, a tree of any depth is read,
+    // such as the one a walk that followed a link leaves behind.
+    std::vector<std::pair<UniqueKey, std::wstring>> pending;
+    if (UniqueKey key = OpenAsItself(HKEY_CURRENT_USER, path, KEY_READ); key.IsValid()) {
+        pending.emplace_back(std::move(key), L"");
+    }
+    while (!pending.empty()) {
+        const auto [key, keyPath] = std::move(pending.back());
+        pending.pop_back();
+        lines.push_back(L"[" + keyPath + L"]");
+        AppendValues(key, lines);
+        std::vector<std::wstring> subkeys = SubkeyNames(key);
+        std::sort(subkeys.begin(), subkeys.end(), LessIgnoringCase);
+        for (auto subkeyName = subkeys.rbegin(); subkeyName != subkeys.rend(); ++subkeyName) {
+            if (UniqueKey subkey = OpenAsItself(key.Get(), *subkeyName, KEY_READ); subkey.IsValid()) {
+                pending.emplace_back(std::move(subkey), keyPath.empty() ? *subkeyName : keyPath + L"\\" + *subkeyName);
+            }
+        }
+    }
+    return lines;
+}
+
+}  // namespace windows_tests::registry

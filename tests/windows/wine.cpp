@@ -1,0 +1,113 @@
+#include "tests/windows/wine.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/windows.h"
+#include "tests/windows/owned.h"
+#include "tests/windows/utf8.h"
+
+// The mount manager's request codes, which need <windows.h> first.
+#include <winioctl.h>
+
+namespace windows_tests {
+
+namespace {
+
+struct HeapFreer {
+    void operator()(char* text) const { HeapFree(GetProcessHeap(), 0, text); }
+};
+
+// The request Wine's mount manager takes to map a drive letter to a Unix folder.
+struct UnixDrive {
+    ULONG size;
+    ULONG type;
+    ULONG fileSystemType;
+    DWORD serial;
+    ULONGLONG unixDevice;
+    WCHAR letter;
+    USHORT mountPointOffset;
+    USHORT deviceOffset;
+    USHORT labelOffset;
+};
+
+// Maps the letter to the Unix folder, or removes its mapping when the folder is empty.
+void DefineDrive(wchar_t letter, const std::string& unixFolder)
+{
+    std::vector<char> request(sizeof(UnixDrive) + unixFolder.size() + 1);
+    auto& drive = *reinterpret_cast<UnixDrive*>(request.data());
+    drive.letter = static_cast<WCHAR>(towlower(letter));
+    drive.type = unixFolder.empty() ? DRIVE_NO_ROOT_DIR : DRIVE_FIXED;
+    drive.size = static_cast<ULONG>(unixFolder.empty() ? sizeof(UnixDrive) : request.size());
+    if (!unixFolder.empty()) {
+        drive.mountPointOffset = sizeof(UnixDrive);
+        std::copy(unixFolder.begin(), unixFolder.end(), request.begin() + sizeof(UnixDrive));
+    }
+    const UniqueFile manager(CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(manager.IsValid()) << "the mount manager: error " << GetLastError();
+    const DWORD defineUnixDrive = CTL_CODE(0x6d, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+    DWORD returned = 0;
+    ASSERT_TRUE(
+        DeviceIoControl(manager.Get(), defineUnixDrive, request.data(), drive.size, nullptr, 0, &returned, nullptr))
+        << "drive " << static_cast<char>(letter) << ": error " << GetLastError();
+}
+
+}  // namespace
+
+std::string UnixPath(const std::wstring& path)
+{
+    using Converter = char*(CDECL*)(const wchar_t*);
+    const auto convert = reinterpret_cast<Converter>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (convert == nullptr) {
+        return {};
+    }
+    const std::unique_ptr<char, HeapFreer> unixPath(convert(path.c_str()));
+    return unixPath != nullptr ? unixPath.get() : "";
+}
+
+std::string UnixArgument(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char character : text) {
+        if (character == '"') {
+            quoted += '\\';
+        }
+        quoted += character;
+    }
+    return quoted + "\"";
+}
+
+void StartUnixProgram(const std::wstring& program, const std::string& commandLine)
+{
+    std::wstring wideCommandLine = FromUtf8(commandLine);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), wideCommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &started))
+        << Utf8(program);
+    // Nothing to wait for: the handles are only closed.
+    const UniqueObject process(started.hProcess), thread(started.hThread);
+}
+
+MappedDrive::MappedDrive(wchar_t letter, const std::wstring& folder) : letter_(letter)
+{
+    const std::string unixFolder = UnixPath(folder);
+    if (unixFolder.empty()) {
+        ADD_FAILURE() << "Wine gives " << Utf8(folder) << " no Unix path";
+        return;
+    }
+    DefineDrive(letter, unixFolder);
+}
+
+MappedDrive::~MappedDrive()
+{
+    DefineDrive(letter_, "");
+}
+
+}  // namespace windows_tests

@@ -1,0 +1,32 @@
+#pragma once
+
+// What only Wine offers the tests: each Windows path's place in the Unix file system, Unix
+// programs started from Windows ones, and drive letters mapped through its mount manager.
+
+#include <string>
+
+namespace windows_tests {
+
+// The Unix path Wine gives a Windows path; empty when this is no Wine or Wine has none for it.
+std::string UnixPath(const std::wstring& path);
+
+// One argument of the command line Wine splits for a Unix program: in quotes, with inner ones escaped.
+std::string UnixArgument(const std::string& text);
+
+// Starts the Unix program (as "Z:\bin\ln") with its whole command line, its own name first, and
+// doesn't wait: Wine doesn't follow a Unix program to its end.
+void StartUnixProgram(const std::wstring& program, const std::string& commandLine);
+
+// A folder seen as a drive letter, for as long as the object lives.
+class MappedDrive {
+public:
+    MappedDrive(wchar_t letter, const std::wstring& folder);
+    ~MappedDrive();
+    MappedDrive(const MappedDrive&) = delete;
+    MappedDrive& operator=(const MappedDrive&) = delete;
+
+private:
+    wchar_t letter_;
+};
+
+}  // namespace windows_tests

@@ -23,7 +23,6 @@ const std::wstring kProgramFile = L"Fambrelune.exe";
 const std::wstring kNotInstalled = L"Fambrélune n'est pas installé ...";
 const std::wstring kCantStart = L"Impossible de lancer Fambrélune sur votre support ";
 const std::wstring kCantStartEnd = L" !\n";
-const std::wstring kOutOfMemory = L"Mémoire insuffisante";
 
 // The first three characters of the launcher's own path, taken as they are: E:\ for E:\Outils\.
 std::wstring DriveRoot()
@@ -80,7 +79,7 @@ int RunLauncher()
     } catch (const platform::Exception& error) {
         ReportFailure(error.Message());
     } catch (const std::bad_alloc&) {
-        ReportFailure(kOutOfMemory);
+        ReportFailure(platform::EOutOfMemory().Message());
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -30,7 +31,12 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes)
     if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFFF) {
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    try {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        // A file too large to hold is a file that can't be read, not a reason to stop the program.
+        return false;
+    }
     DWORD read = 0;
     return ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "launcher/find_program_folder.h"
+#include "launcher/settings_file.h"
 #include "platform/error_box.h"
 #include "platform/exception.h"
 #include "platform/files.h"
@@ -40,11 +41,8 @@ std::wstring WithTrailingBackslash(std::wstring folder)
 
 void Remember(platform::TIniFile& settings, const std::wstring& programFolder)
 {
-    try {
-        settings.WriteString(kSection, kKey, programFolder);
-    } catch (const platform::Exception&) {
-        // On a read-only medium the program still starts; it just isn't remembered.
-    }
+    // On a read-only medium the program still starts; it just isn't remembered.
+    WriteSettingsEntry(settings, kSection, kKey, programFolder);
 }
 
 void StartProgram(platform::TIniFile& settings)

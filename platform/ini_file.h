@@ -13,6 +13,7 @@ public:
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
+    const std::wstring& FileName() const { return fileName_; }
     std::wstring ReadString(const std::wstring& section, const std::wstring& key, const std::wstring& fallback) const;
     // Raises an EIniFileException when the system refuses the write.
     void WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value);
@@ -20,5 +21,21 @@ public:
 private:
     std::wstring fileName_;
 };
+
+// The system's profile functions under TIniFile, one call each.
+
+// The stored value, or `fallback` when the file, the section or the key is missing.
+std::wstring ReadIniString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                           const std::wstring& fallback);
+
+// Stores the value, creating the file and the section when needed; false when refused. The file is
+// rewritten in place, a link followed, in the encoding it has (ANSI code page for a new or empty
+// file, where a character the code page lacks is lost). True is no proof: Wine's profile functions
+// report success for a write a full medium cut short, the file's end lost.
+[[nodiscard]] bool WriteIniString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                                  const std::wstring& value);
+
+// Asks the system to write out what it holds of the file; the outcome is not looked at.
+void FlushIniFile(const std::wstring& file);
 
 }  // namespace platform

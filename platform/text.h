@@ -13,6 +13,16 @@ std::wstring ReplaceStr(const std::wstring& text, const std::wstring& from, cons
 // the code page lacks becomes its best-fit look-alike or the default character.
 std::string ToAnsiCodePage(const std::wstring& text);
 
+// True when the text goes into the ANSI code page and back unchanged, with no look-alike.
+bool FitsAnsiCodePage(const std::wstring& text);
+
+// Text in the system's ANSI code page, as UTF-16.
+std::wstring FromAnsiCodePage(const std::string& narrow);
+
+// UTF-16 little-endian bytes, with no byte order mark, and back (an odd last byte is dropped).
+std::string ToUtf16LittleEndian(const std::wstring& text);
+std::wstring FromUtf16LittleEndian(const std::string& bytes);
+
 // The text's length in UTF-16 code units, the measure of the system's limits. A character beyond
 // U+FFFF takes two units; a 32-bit wchar_t, as on Linux where the unit tests also run, holds it in one.
 std::size_t Utf16Length(const std::wstring& text);

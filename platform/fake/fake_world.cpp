@@ -41,10 +41,34 @@ Node* Child(Node& folder, const std::wstring& name)
 
 Node* Followed(Node* node)
 {
-    while (node != nullptr && node->linkTarget != nullptr) {
+    while (node != nullptr && node->IsLink()) {
         node = node->linkTarget;
     }
     return node;
+}
+
+std::vector<std::unique_ptr<Node>>::iterator PlaceOf(const Node& node)
+{
+    auto& siblings = node.parent->children;
+    return std::find_if(siblings.begin(), siblings.end(), [&](const auto& child) { return child.get() == &node; });
+}
+
+std::unique_ptr<Node> Detached(Node& node)
+{
+    const auto place = PlaceOf(node);
+    std::unique_ptr<Node> owned = std::move(*place);
+    node.parent->children.erase(place);
+    return owned;
+}
+
+void ForgetLinksTo(Node& folder, const Node* gone)
+{
+    for (const auto& child : folder.children) {
+        if (child->linkTarget == gone) {
+            child->linkTarget = nullptr;
+        }
+        ForgetLinksTo(*child, gone);
+    }
 }
 
 std::unique_ptr<Node> NewNode(const std::wstring& name, std::uint32_t attributes, Node* parent, std::uint64_t identity)
@@ -133,6 +157,11 @@ Node* FileSystem::FindDrive(const std::wstring& letter)
 
 Node* FileSystem::Find(const std::wstring& path)
 {
+    return Followed(FindEntry(path));
+}
+
+Node* FileSystem::FindEntry(const std::wstring& path)
+{
     const std::wstring absolute = Absolute(path);
     Node* node = FindDrive(absolute.substr(0, 2));
     for (const std::wstring& part : Components(absolute.substr(2))) {
@@ -146,14 +175,14 @@ Node* FileSystem::Find(const std::wstring& path)
             node = Child(*node, part);
         }
     }
-    return Followed(node);
+    return node;
 }
 
 Node& FileSystem::Create(const std::wstring& path, std::uint32_t attributes)
 {
     Node* node = FindDrive(path.substr(0, 2));
     if (node == nullptr) {
-        drives_.push_back(NewNode(path.substr(0, 2), 0x10, nullptr, nextIdentity_++));
+        drives_.push_back(NewNode(path.substr(0, 2), DirectoryEntry::kDirectory, nullptr, nextIdentity_++));
         node = drives_.back().get();
     }
     const auto parts = Components(path.substr(2));
@@ -161,7 +190,8 @@ Node& FileSystem::Create(const std::wstring& path, std::uint32_t attributes)
         Node* child = Child(*node, parts[at]);
         if (child == nullptr) {
             const bool last = at + 1 == parts.size();
-            node->children.push_back(NewNode(parts[at], last ? attributes : 0x10u, node, nextIdentity_++));
+            node->children.push_back(
+                NewNode(parts[at], last ? attributes : DirectoryEntry::kDirectory, node, nextIdentity_++));
             child = node->children.back().get();
         }
         node = child;
@@ -171,7 +201,7 @@ Node& FileSystem::Create(const std::wstring& path, std::uint32_t attributes)
 
 void FileSystem::AddFolder(const std::wstring& path, std::uint32_t attributes)
 {
-    Create(path, 0x10 | attributes);
+    Create(path, DirectoryEntry::kDirectory | attributes);
 }
 
 void FileSystem::AddFile(const std::wstring& path, std::string content, std::uint32_t attributes)
@@ -185,7 +215,88 @@ void FileSystem::AddLink(const std::wstring& path, const std::wstring& target)
     if (targetNode == nullptr) {
         throw std::invalid_argument("link to a missing folder");
     }
-    Create(path, 0x10 | 0x400).linkTarget = targetNode;
+    Create(path, DirectoryEntry::kDirectory | DirectoryEntry::kReparsePoint).linkTarget = targetNode;
+}
+
+void FileSystem::AddFileLink(const std::wstring& path, const std::wstring& target)
+{
+    Node* targetNode = Find(target);
+    if (targetNode == nullptr || targetNode->IsFolder()) {
+        throw std::invalid_argument("link to a missing file");
+    }
+    Create(path, DirectoryEntry::kReparsePoint | kArchiveAttribute).linkTarget = targetNode;
+}
+
+void FileSystem::Change()
+{
+    if (changesBeforeKill) {
+        if (*changesBeforeKill == 0) {
+            throw Killed{};
+        }
+        --*changesBeforeKill;
+    }
+}
+
+Node* FileSystem::CreateNew(const std::wstring& path, const std::string& content, std::uint32_t attributes)
+{
+    Change();
+    const std::wstring absolute = Absolute(path);
+    const auto nameStart = absolute.rfind(L'\\');
+    Node* folder = Find(absolute.substr(0, nameStart + 1));
+    if (FindEntry(absolute) != nullptr || folder == nullptr || !folder->IsFolder() ||
+        content.size() > spaceLeft.value_or(content.size())) {
+        return nullptr;
+    }
+    folder->children.push_back(NewNode(absolute.substr(nameStart + 1), attributes, folder, nextIdentity_++));
+    folder->children.back()->content = content;
+    if (spaceLeft) {
+        *spaceLeft -= content.size();
+    }
+    return folder->children.back().get();
+}
+
+bool FileSystem::WriteInPlace(Node& file, const std::string& content)
+{
+    Change();
+    const std::size_t room = file.content.size() + spaceLeft.value_or(content.size());
+    const std::size_t written = std::min(content.size(), room);
+    if (spaceLeft) {
+        *spaceLeft = room - written;
+    }
+    file.content = content.substr(0, written);
+    return written == content.size();
+}
+
+void FileSystem::Delete(const std::wstring& path)
+{
+    Change();
+    Node* node = Find(path);
+    if (node == nullptr || node->parent == nullptr) {
+        return;
+    }
+    if (spaceLeft) {
+        *spaceLeft += node->content.size();
+    }
+    for (const auto& drive : drives_) {
+        ForgetLinksTo(*drive, node);
+    }
+    std::erase_if(node->parent->children, [&](const auto& child) { return child.get() == node; });
+}
+
+void FileSystem::MoveOver(const std::wstring& from, const std::wstring& to)
+{
+    Change();
+    Node* replaced = FindEntry(to);
+    std::unique_ptr<Node> moved = Detached(*FindEntry(from));
+    if (spaceLeft) {
+        *spaceLeft += replaced->content.size();
+    }
+    for (const auto& drive : drives_) {
+        ForgetLinksTo(*drive, replaced);
+    }
+    moved->name = replaced->name;
+    moved->parent = replaced->parent;
+    *PlaceOf(*replaced) = std::move(moved);
 }
 
 void FileSystem::MakeUnlistable(const std::wstring& path)
@@ -352,38 +463,6 @@ void Registry::DeleteKey(const std::wstring& path)
     }
     MarkDeleted(*key);
     std::erase(parent->subkeys, key);
-}
-
-void IniFiles::Set(const std::wstring& file, const std::wstring& section, const std::wstring& key,
-                   const std::wstring& value)
-{
-    files_[Folded(file)].sections[Folded(section)][Folded(key)] = value;
-}
-
-std::optional<std::wstring> IniFiles::Get(const std::wstring& file, const std::wstring& section,
-                                          const std::wstring& key) const
-{
-    const auto content = files_.find(Folded(file));
-    if (content == files_.end()) {
-        return std::nullopt;
-    }
-    const auto entries = content->second.sections.find(Folded(section));
-    if (entries == content->second.sections.end()) {
-        return std::nullopt;
-    }
-    const auto entry = entries->second.find(Folded(key));
-    return entry == entries->second.end() ? std::nullopt : std::optional(entry->second);
-}
-
-void IniFiles::MakeReadOnly(const std::wstring& file)
-{
-    files_[Folded(file)].readOnly = true;
-}
-
-bool IniFiles::IsReadOnly(const std::wstring& file) const
-{
-    const auto content = files_.find(Folded(file));
-    return content != files_.end() && content->second.readOnly;
 }
 
 World& TheWorld()

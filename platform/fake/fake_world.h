@@ -1,8 +1,9 @@
 #pragma once
 
 // In-memory stand-ins for the system the programs run on, for the unit tests: a file system whose
-// listing order a test sets, INI files, the current user's registry, and records of what the
-// programs started and showed. Tests reset it and set it up through TheWorld().
+// listing order a test sets, with links, locked files and a medium that fills up, the current
+// user's registry, and records of what the programs started and showed. Tests reset it and set it up through
+// TheWorld().
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_operations.h"
+#include "platform/folder_listing.h"
 #include "platform/registry.h"
 
 namespace platform::fake {
@@ -26,36 +29,59 @@ struct Node {
     std::string content;
     std::uint64_t identity = 0;
     bool listable = true;
-    Node* linkTarget = nullptr;  // a directory link, a reparse point
+    bool locked = false;         // held open by another program: can't be read, written, replaced or deleted
+    Node* linkTarget = nullptr;  // a link, a reparse point; null once its target is gone (dangling)
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;  // in the order the file system lists them
 
-    bool IsFolder() const { return (attributes & 0x10) != 0; }
+    bool IsFolder() const { return (attributes & DirectoryEntry::kDirectory) != 0; }
+    bool IsLink() const { return (attributes & DirectoryEntry::kReparsePoint) != 0; }
 };
+
+// Thrown by the file system when a test kills the program: nothing of the program runs after it.
+struct Killed {};
 
 class FileSystem {
 public:
-    static constexpr std::uint32_t kHidden = 0x2;
-    static constexpr std::uint32_t kSystem = 0x4;
+    static constexpr std::uint32_t kHidden = kHiddenAttribute;
+    static constexpr std::uint32_t kSystem = kSystemAttribute;
 
     // Paths are absolute (E:\A\B), folders along them are created as needed, in call order,
     // which is the order they are listed in.
     void AddFolder(const std::wstring& path, std::uint32_t attributes = 0);
     void AddFile(const std::wstring& path, std::string content = "", std::uint32_t attributes = 0);
     void AddLink(const std::wstring& path, const std::wstring& target);
+    // A link to an existing file, which may be on another drive.
+    void AddFileLink(const std::wstring& path, const std::wstring& target);
     void MakeUnlistable(const std::wstring& path);
     // Copies a file with its attributes to a new name in an existing folder, as the system's copy
     // does; false when it can't. A copy that runs out of space stops part-way and leaves what it wrote.
     bool CopyFileNoReplace(const std::wstring& from, const std::wstring& to);
     void Remove(const std::wstring& path);
 
+    // The changes a program makes, each one step a kill can come before. Creating fails on a name
+    // already taken (a dangling link's too) or in a missing folder, and on a medium too full to hold
+    // the whole file, leaving nothing. Writing in place follows links and writes what fits, the
+    // rest cut off (false then). Deleting a link deletes its target instead, as Wine does; the link
+    // stays, dangling.
+    Node* CreateNew(const std::wstring& path, const std::string& content, std::uint32_t attributes);
+    bool WriteInPlace(Node& file, const std::string& content);
+    void Delete(const std::wstring& path);
+    // Moves `from` to `to`'s name and place, freeing what `to` held.
+    void MoveOver(const std::wstring& from, const std::wstring& to);
+    // Counts a change, and kills the program once `changesBeforeKill` have been made.
+    void Change();
+    std::optional<std::size_t> changesBeforeKill;
+
     // A path as a program would pass it: absolute, rooted at the current drive (\A), or relative
     // to the current folder. Links are followed. Null when nothing is there.
     Node* Find(const std::wstring& path);
+    // The same, but a link at the end of the path taken as itself.
+    Node* FindEntry(const std::wstring& path);
     bool SetCurrentFolder(const std::wstring& folder);
     const std::wstring& CurrentFolder() const { return currentFolder_; }
 
-    // The bytes copies may still write, as on a nearly full disk; no limit when empty.
+    // The bytes that may still be written, as on a nearly full disk; no limit when empty.
     std::optional<std::size_t> spaceLeft;
 
 private:
@@ -66,26 +92,6 @@ private:
     std::vector<std::unique_ptr<Node>> drives_;
     std::wstring currentFolder_ = L"C:\\";
     std::uint64_t nextIdentity_ = 1;
-};
-
-// INI files by name, as the profile functions see them: names of files, sections and keys match
-// without regard to letter case.
-class IniFiles {
-public:
-    void Set(const std::wstring& file, const std::wstring& section, const std::wstring& key, const std::wstring& value);
-    // None when the file, the section or the key is missing.
-    std::optional<std::wstring> Get(const std::wstring& file, const std::wstring& section,
-                                    const std::wstring& key) const;
-    // The profile functions then refuse every write to the file.
-    void MakeReadOnly(const std::wstring& file);
-    bool IsReadOnly(const std::wstring& file) const;
-
-private:
-    struct Content {
-        std::map<std::wstring, std::map<std::wstring, std::wstring>> sections;  // by folded name
-        bool readOnly = false;
-    };
-    std::map<std::wstring, Content> files_;  // by folded name
 };
 
 struct Key {
@@ -110,6 +116,8 @@ public:
     Key& AddKey(const std::wstring& path);
     // A registry link at `path` leading to the key at `target`, which needn't exist.
     void AddLink(const std::wstring& path, const std::wstring& target);
+    // A link to an existing file, which may be on another drive.
+    void AddFileLink(const std::wstring& path, const std::wstring& target);
     void SetValue(const std::wstring& path, const std::wstring& name, std::uint32_t type, std::vector<std::byte> bytes);
     void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
     void SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
@@ -144,7 +152,6 @@ struct ErrorBox {
 
 struct World {
     FileSystem files;
-    IniFiles iniFiles;
     std::size_t iniWrites = 0;
     std::size_t iniFlushes = 0;
     Registry registry;

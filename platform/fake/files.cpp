@@ -1,9 +1,6 @@
 #include "platform/files.h"
 
-#include "platform/error_box.h"
 #include "platform/fake/fake_world.h"
-#include "platform/program.h"
-#include "platform/shell.h"
 
 namespace platform {
 
@@ -26,21 +23,6 @@ void CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
 void SetCurrentFolder(const std::wstring& folder)
 {
     fake::TheWorld().files.SetCurrentFolder(folder);
-}
-
-std::wstring OwnProgramPath()
-{
-    return fake::TheWorld().ownProgramPath;
-}
-
-void OpenWithShell(const std::wstring& file, const std::wstring& folder)
-{
-    fake::TheWorld().shellStarts.push_back({file, folder});
-}
-
-void ShowErrorBox(const std::wstring& caption, const std::wstring& text)
-{
-    fake::TheWorld().errorBoxes.push_back({caption, text});
 }
 
 }  // namespace platform

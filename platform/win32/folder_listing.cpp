@@ -4,6 +4,9 @@
 
 namespace platform {
 
+static_assert(DirectoryEntry::kDirectory == FILE_ATTRIBUTE_DIRECTORY);
+static_assert(DirectoryEntry::kReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT);
+
 namespace win32 {
 
 UniqueFind FindFirstEntry(const std::wstring& pattern, WIN32_FIND_DATAW& found)

@@ -6,6 +6,13 @@
 
 namespace platform {
 
+static_assert(static_cast<REGSAM>(RegistryAccess::KeyRead) == KEY_READ);
+static_assert(static_cast<REGSAM>(RegistryAccess::KeyAllAccess) == KEY_ALL_ACCESS);
+static_assert(RegistryValue::kText == REG_SZ);
+static_assert(RegistryValue::kExpandableText == REG_EXPAND_SZ);
+static_assert(RegistryValue::kBinary == REG_BINARY);
+static_assert(RegistryValue::kDword == REG_DWORD);
+
 namespace {
 
 // Value names reach 16,383 characters, key names 255; the terminating NUL comes on top.

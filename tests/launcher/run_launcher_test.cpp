@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "platform/file_operations.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
 #include "tests/fake_world_test.h"
 
 namespace launcher {
@@ -30,15 +33,17 @@ protected:
         World().files.AddFile(path);
     }
 
+    // A UTF-16 settings file, which holds any folder.
     static void Remember(const std::wstring& folder, const std::wstring& file = kSettingsFile)
     {
-        World().iniFiles.Set(file, L"Fambrelune", L"Executable", folder);
+        World().files.AddFile(
+            file, "\xFF\xFE" + platform::ToUtf16LittleEndian(L"[Fambrelune]\r\nExecutable=" + folder + L"\r\n"));
     }
 
     // The remembered folder, or "(absent)" when the settings file holds none.
     static std::wstring Remembered(const std::wstring& file = kSettingsFile)
     {
-        return World().iniFiles.Get(file, L"Fambrelune", L"Executable").value_or(L"(absent)");
+        return platform::ReadIniString(file, L"Fambrelune", L"Executable", L"(absent)");
     }
 
     static void ExpectStartedFrom(const std::wstring& folder)
@@ -188,7 +193,7 @@ TEST_F(RunLauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)
 {
     World().files.AddFile(L"E:\\Nouveau\\Fambrelune.exe");
     Remember(L"E:\\Ancien\\");
-    World().iniFiles.MakeReadOnly(kSettingsFile);
+    World().files.Find(kSettingsFile)->attributes |= platform::kReadOnlyAttribute;
 
     EXPECT_EQ(RunLauncher(), 0);
 

@@ -1,0 +1,81 @@
+#include "platform/file_operations.h"
+
+#include "platform/fake/fake_world.h"
+
+namespace platform {
+
+namespace {
+
+fake::FileSystem& Files()
+{
+    return fake::TheWorld().files;
+}
+
+}  // namespace
+
+std::optional<PathEntry> LookAt(const std::wstring& path)
+{
+    const fake::Node* entry = Files().FindEntry(path);
+    if (entry == nullptr || Files().Find(path) == nullptr) {
+        return PathEntry{true, 0};
+    }
+    return PathEntry{false, entry->attributes};
+}
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path)
+{
+    const fake::Node* file = Files().Find(path);
+    if (file == nullptr || file->IsFolder() || file->locked) {
+        return std::nullopt;
+    }
+    return file->content;
+}
+
+Creation CreateNewFile(const std::wstring& path, const std::string& bytes, std::uint32_t attributes)
+{
+    if (Files().FindEntry(path) != nullptr) {
+        return Creation::kNameTaken;
+    }
+    return Files().CreateNew(path, bytes, attributes) != nullptr ? Creation::kCreated : Creation::kFailed;
+}
+
+bool ReplaceFileKeepingAttributes(const std::wstring& file, const std::wstring& replacement)
+{
+    fake::Node* replaced = Files().FindEntry(file);
+    fake::Node* copy = Files().FindEntry(replacement);
+    if (replaced == nullptr || copy == nullptr || replaced->locked || copy->locked ||
+        (replaced->attributes & kReadOnlyAttribute) != 0) {
+        return false;
+    }
+    // As under Wine: a link's target is deleted and the link itself replaced.
+    if (replaced->IsLink()) {
+        Files().Delete(file);
+    } else {
+        copy->attributes = replaced->attributes;
+    }
+    Files().MoveOver(replacement, file);
+    return true;
+}
+
+bool RewriteFile(const std::wstring& path, const std::string& bytes)
+{
+    fake::Node* file = Files().Find(path);
+    return file != nullptr && !file->IsFolder() && !file->locked && Files().WriteInPlace(*file, bytes);
+}
+
+bool DeleteFileNotThroughLink(const std::wstring& path)
+{
+    const fake::Node* entry = Files().FindEntry(path);
+    if (entry == nullptr || entry->IsFolder() || entry->IsLink() || entry->locked) {
+        return false;
+    }
+    Files().Delete(path);
+    return true;
+}
+
+std::optional<std::uint64_t> FreeSpace(const std::wstring&)
+{
+    return Files().spaceLeft;
+}
+
+}  // namespace platform

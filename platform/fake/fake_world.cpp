@@ -61,13 +61,14 @@ std::unique_ptr<Node> Detached(Node& node)
     return owned;
 }
 
-void ForgetLinksTo(Node& folder, const Node* gone)
+// Links lead to a path: to whatever takes a file's place, or nowhere (null) once it is gone.
+void RedirectLinks(Node& folder, const Node* from, Node* to)
 {
     for (const auto& child : folder.children) {
-        if (child->linkTarget == gone) {
-            child->linkTarget = nullptr;
+        if (child->linkTarget == from) {
+            child->linkTarget = to;
         }
-        ForgetLinksTo(*child, gone);
+        RedirectLinks(*child, from, to);
     }
 }
 
@@ -278,7 +279,7 @@ void FileSystem::Delete(const std::wstring& path)
         *spaceLeft += node->content.size();
     }
     for (const auto& drive : drives_) {
-        ForgetLinksTo(*drive, node);
+        RedirectLinks(*drive, node, nullptr);
     }
     std::erase_if(node->parent->children, [&](const auto& child) { return child.get() == node; });
 }
@@ -292,7 +293,7 @@ void FileSystem::MoveOver(const std::wstring& from, const std::wstring& to)
         *spaceLeft += replaced->content.size();
     }
     for (const auto& drive : drives_) {
-        ForgetLinksTo(*drive, replaced);
+        RedirectLinks(*drive, replaced, moved.get());
     }
     moved->name = replaced->name;
     moved->parent = replaced->parent;

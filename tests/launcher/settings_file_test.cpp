@@ -1,0 +1,329 @@
+#include "launcher/settings_file.h"
+
+#include <functional>
+
+#include "platform/file_operations.h"
+#include "platform/folder_listing.h"
+#include "platform/text.h"
+#include "tests/fake_world_test.h"
+
+namespace launcher {
+namespace {
+
+using platform::fake::Node;
+
+const std::wstring kSettingsFile = L"E:\\Fambrelune.ini";
+const std::wstring kLeftover = L"E:\\Fambrelune.ini.utf16";
+const std::wstring kGreekFolder = L"E:\\Ελληνικά\\";
+const std::uint32_t kHiddenArchive = platform::kHiddenAttribute | platform::kArchiveAttribute;
+// A file in the ANSI code page (Latin-1 in the fakes) with a section the write must keep.
+const std::string kAnsiSettings =
+    "; r\xE9glages du support\r\n[Notes]\r\nTexte=\xE0 garder\r\n"
+    "[Fambrelune]\r\nExecutable=E:\\Ancien\\\r\n";
+const std::wstring kSettingsText = L"; réglages du support\r\n[Notes]\r\nTexte=à garder\r\n[Fambrelune]\r\n";
+
+std::string Utf16File(const std::wstring& text)
+{
+    return "\xFF\xFE" + platform::ToUtf16LittleEndian(text);
+}
+
+std::string AnsiFile(const std::wstring& text)
+{
+    return platform::ToAnsiCodePage(text);
+}
+
+class SettingsFileTest : public FakeWorldTest {
+protected:
+    void SetUp() override
+    {
+        FakeWorldTest::SetUp();
+        StartAfresh();
+    }
+
+    static void StartAfresh()
+    {
+        platform::fake::ResetWorld();
+        World().files.AddFolder(L"E:\\");
+        World().files.AddFile(L"D:\\Documents\\Précieux.txt", "ne pas perdre");
+    }
+
+    static bool Write(const std::wstring& value)
+    {
+        platform::TIniFile settings(kSettingsFile);
+        return WriteSettingsEntry(settings, L"Fambrelune", L"Executable", value);
+    }
+
+    // Every file and folder of both drives with its attributes and content; a link by its target.
+    static std::string Snapshot()
+    {
+        std::string snapshot;
+        const std::function<void(const Node&, const std::string&)> add = [&](const Node& node,
+                                                                             const std::string& path) {
+            for (const auto& child : node.children) {
+                const std::string childPath = path + "\\" + platform::ToAnsiCodePage(child->name);
+                snapshot += childPath + " [" + std::to_string(child->attributes) + "] ";
+                if (child->IsLink()) {
+                    snapshot += child->linkTarget != nullptr ? "-> " + platform::ToAnsiCodePage(child->linkTarget->name)
+                                                             : "-> (dangling)";
+                } else {
+                    snapshot += child->content;
+                }
+                snapshot += "\n";
+                add(*child, childPath);
+            }
+        };
+        for (const wchar_t* drive : {L"D:", L"E:"}) {
+            add(*World().files.Find(drive + std::wstring(L"\\")), platform::ToAnsiCodePage(drive));
+        }
+        return snapshot;
+    }
+
+    static std::string Bytes(const std::wstring& path)
+    {
+        const Node* node = World().files.Find(path);
+        return node != nullptr ? node->content : "(missing)";
+    }
+
+    static std::uint32_t Attributes(const std::wstring& path) { return World().files.FindEntry(path)->attributes; }
+};
+
+TEST_F(SettingsFileTest, WritesTheEntryInTheEncodingTheFolderNeeds)
+{
+    struct Case {
+        const char* name;
+        std::string before;  // "(missing)" for no file
+        std::wstring value;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"new file, ANSI folder", "(missing)", L"E:\\Appli\\", AnsiFile(L"[Fambrelune]\r\nExecutable=E:\\Appli\\\r\n")},
+        {"new file, folder beyond the code page", "(missing)", kGreekFolder,
+         Utf16File(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
+        {"ANSI file, ANSI folder", kAnsiSettings, L"E:\\Appli\\",
+         AnsiFile(kSettingsText + L"Executable=E:\\Appli\\\r\n")},
+        {"ANSI file converted", kAnsiSettings, kGreekFolder,
+         Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n")},
+        {"UTF-16 file kept", Utf16File(L"[Fambrelune]\r\nExecutable=E:\\Ancien\\\r\n"), kGreekFolder,
+         Utf16File(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
+        {"ANSI file, another section only", AnsiFile(L"[Notes]\r\nTexte=1"), kGreekFolder,
+         Utf16File(L"[Notes]\r\nTexte=1\r\n[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        if (c.before != "(missing)") {
+            World().files.AddFile(kSettingsFile, c.before);
+        }
+
+        EXPECT_TRUE(Write(c.value));
+
+        EXPECT_EQ(Bytes(kSettingsFile), c.after);
+        EXPECT_EQ(World().files.Find(L"E:\\")->children.size(), 1u) << Snapshot();
+    }
+}
+
+TEST_F(SettingsFileTest, ConversionKeepsTheFilesAttributes)
+{
+    const std::uint32_t attributes[] = {
+        0,
+        platform::kArchiveAttribute,
+        kHiddenArchive,
+        platform::kHiddenAttribute | platform::kSystemAttribute,
+    };
+    for (const std::uint32_t kept : attributes) {
+        SCOPED_TRACE(kept);
+        StartAfresh();
+        World().files.AddFile(kSettingsFile, kAnsiSettings, kept);
+
+        EXPECT_TRUE(Write(kGreekFolder));
+
+        EXPECT_EQ(Bytes(kSettingsFile), Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n"));
+        EXPECT_EQ(Attributes(kSettingsFile), kept);
+    }
+}
+
+// A read-only file, a link, a file held open and a folder are left exactly as they are, whatever
+// the folder needs, and nothing else appears.
+TEST_F(SettingsFileTest, LeavesAloneWhatMustNotBeWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"read-only", [] { World().files.AddFile(kSettingsFile, kAnsiSettings, platform::kReadOnlyAttribute); }},
+        {"read-only and hidden",
+         [] { World().files.AddFile(kSettingsFile, kAnsiSettings, platform::kReadOnlyAttribute | kHiddenArchive); }},
+        {"a link to a file outside the drive",
+         [] { World().files.AddFileLink(kSettingsFile, L"D:\\Documents\\Précieux.txt"); }},
+        {"a link to a settings file on the drive",
+         [] {
+             World().files.AddFile(L"E:\\Réglages\\Fambrelune.ini", kAnsiSettings);
+             World().files.AddFileLink(kSettingsFile, L"E:\\Réglages\\Fambrelune.ini");
+         }},
+        {"held open by another program",
+         [] {
+             World().files.AddFile(kSettingsFile, kAnsiSettings);
+             World().files.Find(kSettingsFile)->locked = true;
+         }},
+        {"a folder", [] { World().files.AddFolder(kSettingsFile); }},
+    };
+    for (const Case& c : cases) {
+        for (const std::wstring& value : {std::wstring(L"E:\\Appli\\"), kGreekFolder}) {
+            SCOPED_TRACE(std::string(c.name) + (value == kGreekFolder ? ", conversion needed" : ""));
+            StartAfresh();
+            c.arrange();
+            const std::string before = Snapshot();
+
+            EXPECT_FALSE(Write(value));
+
+            EXPECT_EQ(Snapshot(), before);
+        }
+    }
+}
+
+// Whatever an earlier run or anyone else left under the converted copy's name is neither in the
+// way nor touched: the copy takes the first free name.
+TEST_F(SettingsFileTest, ConvertsWhateverLeftoversLieBesideTheFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"a half-written copy", [] { World().files.AddFile(kLeftover, "\xFF\xFE["); }},
+        {"a read-only file", [] { World().files.AddFile(kLeftover, "\xFF\xFE[", platform::kReadOnlyAttribute); }},
+        {"a hidden file", [] { World().files.AddFile(kLeftover, "\xFF\xFE[", kHiddenArchive); }},
+        {"a folder",
+         [] {
+             World().files.AddFolder(kLeftover);
+             World().files.AddFile(kLeftover + L"\\dedans.txt", "x");
+         }},
+        {"a link to a file outside the drive",
+         [] { World().files.AddFileLink(kLeftover, L"D:\\Documents\\Précieux.txt"); }},
+        {"a link to the settings file", [] { World().files.AddFileLink(kLeftover, kSettingsFile); }},
+        {"a link to a folder", [] { World().files.AddLink(kLeftover, L"D:\\Documents"); }},
+        {"a file held open",
+         [] {
+             World().files.AddFile(kLeftover, "x");
+             World().files.Find(kLeftover)->locked = true;
+         }},
+        {"two leftovers",
+         [] {
+             World().files.AddFile(kLeftover, "\xFF\xFE[");
+             World().files.AddFile(kLeftover + L".2", "\xFF\xFE[", platform::kReadOnlyAttribute);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        World().files.AddFile(kSettingsFile, kAnsiSettings, kHiddenArchive);
+        c.arrange();
+        const std::string before = Snapshot();
+
+        EXPECT_TRUE(Write(kGreekFolder));
+
+        const std::string converted = Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n");
+        EXPECT_EQ(Bytes(kSettingsFile), converted);
+        EXPECT_EQ(Attributes(kSettingsFile), kHiddenArchive);
+        // Only the settings file changed: the leftovers, and what links lead to, are as they were.
+        std::string expected = before;
+        const std::string settingsLine = "E:\\Fambrelune.ini [" + std::to_string(kHiddenArchive) + "] ";
+        expected.replace(expected.find(settingsLine) + settingsLine.size(), kAnsiSettings.size(), converted);
+        EXPECT_EQ(Snapshot(), expected);
+    }
+}
+
+// A medium full at any byte: the entry is written whole or not at all, and then the file is as it
+// was, with nothing left beside it. Wine's profile write cuts a file short and reports success, so
+// only a write that fits may start.
+TEST_F(SettingsFileTest, AFullMediumLeavesTheFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::string before;  // "(missing)" for no file
+        std::wstring value;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"new file", "(missing)", kGreekFolder, Utf16File(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
+        {"ANSI write", kAnsiSettings, L"E:\\Un dossier bien plus long\\",
+         AnsiFile(kSettingsText + L"Executable=E:\\Un dossier bien plus long\\\r\n")},
+        {"conversion", kAnsiSettings, kGreekFolder, Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n")},
+    };
+    for (const Case& c : cases) {
+        bool everWritten = false;
+        for (std::size_t space = 0; space <= 2 * c.after.size() + 64; ++space) {
+            SCOPED_TRACE(std::string(c.name) + ", bytes free: " + std::to_string(space));
+            StartAfresh();
+            if (c.before != "(missing)") {
+                World().files.AddFile(kSettingsFile, c.before, kHiddenArchive);
+            }
+            World().files.spaceLeft = space;
+            const std::string before = Snapshot();
+
+            const bool written = Write(c.value);
+
+            everWritten = everWritten || written;
+            if (written) {
+                EXPECT_EQ(Bytes(kSettingsFile), c.after);
+                EXPECT_EQ(World().files.Find(L"E:\\")->children.size(), 1u) << Snapshot();
+            } else {
+                EXPECT_EQ(Snapshot(), before);
+            }
+        }
+        EXPECT_TRUE(everWritten) << c.name;
+    }
+}
+
+// Killed before any of its changes, a run leaves the settings file with its old content or its
+// new, never less, and at most a whole converted copy beside it; the next run completes the job.
+TEST_F(SettingsFileTest, AKilledRunLosesNothing)
+{
+    struct Case {
+        const char* name;
+        std::string before;  // "(missing)" for no file
+        std::string after;
+    };
+    const Case cases[] = {
+        {"new file", "(missing)", Utf16File(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
+        {"conversion", kAnsiSettings, Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n")},
+    };
+    for (const Case& c : cases) {
+        bool killed = true;
+        for (std::size_t changes = 0; killed; ++changes) {
+            SCOPED_TRACE(std::string(c.name) + ", killed after change " + std::to_string(changes));
+            StartAfresh();
+            if (c.before != "(missing)") {
+                World().files.AddFile(kSettingsFile, c.before, kHiddenArchive);
+            }
+            World().files.changesBeforeKill = changes;
+
+            killed = false;
+            try {
+                Write(kGreekFolder);
+            } catch (const platform::fake::Killed&) {
+                killed = true;
+            }
+
+            const std::string now = Bytes(kSettingsFile);
+            // Missing, empty, converted with its old content, or written.
+            const std::string convertedBefore = Utf16File(platform::FromAnsiCodePage(c.before));
+            const bool settingsWhole = now == c.before || now == c.after || now == convertedBefore ||
+                                       (c.before == "(missing)" && now == "\xFF\xFE");
+            EXPECT_TRUE(settingsWhole) << now;
+            if (c.before != "(missing)") {
+                EXPECT_EQ(Attributes(kSettingsFile), kHiddenArchive);
+            }
+            const Node* copy = World().files.Find(kLeftover);
+            EXPECT_TRUE(copy == nullptr || copy->content == convertedBefore);
+
+            World().files.changesBeforeKill.reset();
+            EXPECT_TRUE(Write(kGreekFolder));
+            EXPECT_EQ(Bytes(kSettingsFile), c.after);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,6 +1,7 @@
 #include "tests/windows/files.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,28 @@ std::wstring OwnPath()
     wchar_t path[32768];
     const DWORD length = GetModuleFileNameW(nullptr, path, 32768);
     return std::wstring(path, length);
+}
+
+void MakeLink(const std::wstring& link, const std::wstring& target)
+{
+    // Wine's own CreateSymbolicLinkW makes nothing, so the link is made where Wine keeps the files.
+    StartUnixProgram(L"Z:\\bin\\ln", "ln -s " + UnixArgument(UnixPath(target)) + " " + UnixArgument(UnixPath(link)));
+    // Wine doesn't follow a Unix program to its end: wait for the link itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::optional<BY_HANDLE_FILE_INFORMATION> Identity(const std::wstring& path)
+{
+    const UniqueFile file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!file.IsValid() || !GetFileInformationByHandle(file.Get(), &information)) {
+        return std::nullopt;
+    }
+    return information;
 }
 
 }  // namespace
@@ -104,15 +127,23 @@ void CopyInto(const std::wstring& from, const std::wstring& to)
     ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << Utf8(from) << " -> " << Utf8(to);
 }
 
+void MakeFileLink(const std::wstring& link, const std::wstring& target)
+{
+    MakeLink(link, target);
+    ASSERT_TRUE(SameFile(link, target)) << Utf8(link);
+}
+
+bool SameFile(const std::wstring& one, const std::wstring& other)
+{
+    const auto first = Identity(one);
+    const auto second = Identity(other);
+    return first && second && first->nFileIndexHigh == second->nFileIndexHigh &&
+           first->nFileIndexLow == second->nFileIndexLow;
+}
+
 void MakeDirectoryLink(const std::wstring& link, const std::wstring& target)
 {
-    // Wine's own CreateSymbolicLinkW makes nothing, so the link is made where Wine keeps the files.
-    StartUnixProgram(L"Z:\\bin\\ln", "ln -s " + UnixArgument(UnixPath(target)) + " " + UnixArgument(UnixPath(link)));
-    // Wine doesn't follow a Unix program to its end: wait for the link itself.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    MakeLink(link, target);
     ASSERT_EQ(GetFileAttributesW(link.c_str()),
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
         << Utf8(link);

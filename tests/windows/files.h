@@ -27,6 +27,10 @@ void CopyInto(const std::wstring& from, const std::wstring& to);
 
 // A directory link as the file system makes it: a reparse point leading to `target`.
 void MakeDirectoryLink(const std::wstring& link, const std::wstring& target);
+// A link to an existing file, which Wine lists as a plain file.
+void MakeFileLink(const std::wstring& link, const std::wstring& target);
+// Whether both paths lead to the very same file.
+bool SameFile(const std::wstring& one, const std::wstring& other);
 
 // The folder of a small file system that the run prepared, to be filled up; empty when there is none.
 std::wstring SmallFileSystemFolder();

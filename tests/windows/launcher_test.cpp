@@ -1,6 +1,7 @@
 // Demarreur.exe for real: a folder mapped to the drive T:, the stand-in main application
 // recording its starts, the settings file read back, the error box read from its window.
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -180,7 +181,7 @@ TEST_F(LauncherTest, ConvertsTheSettingsFileWithoutHarmingIt)
     struct Case {
         const char* name;
         DWORD attributes;
-        bool leftover;   // a half-written conversion of an interrupted earlier run
+        bool leftover;   // a half-written conversion of an interrupted earlier run, left as it is
         bool converted;  // else left as it was
     };
     const Case cases[] = {
@@ -203,13 +204,83 @@ TEST_F(LauncherTest, ConvertsTheSettingsFileWithoutHarmingIt)
         ASSERT_EQ(record_.Starts(++starts).size(), starts);
         EXPECT_EQ(record_.Starts(starts).back().program, folder + L"Fambrelune.exe");
         EXPECT_EQ(Attributes(L"T:\\Fambrelune.ini"), c.attributes);
-        EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini.utf16"));
+        EXPECT_EQ(ReadBytes(L"T:\\Fambrelune.ini.utf16"), c.leftover ? "\xFF\xFE[" : "");
+        EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini.utf16.2"));
         if (c.converted) {
             EXPECT_EQ(Settings(), L"; réglages du support\r\n[Fambrelune]\r\nExecutable=" + folder + L"\r\n");
         } else {
             EXPECT_EQ(ReadBytes(L"T:\\Fambrelune.ini"), ansiSettings);
         }
         SetAttributes(L"T:\\Fambrelune.ini", FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// Wine deletes a link's target when asked to delete the link, and replaces a link's target with
+// it: a leftover that is a link, or a folder, stays as it is, and the conversion goes on beside it.
+TEST_F(LauncherTest, ConvertsBesideALeftoverThatIsALinkOrAFolder)
+{
+    const std::string ansiSettings = "[Notes]\r\nTexte=1\r\n[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
+    const std::wstring folder = L"T:\\Ελληνικά\\";
+    const std::wstring outside = NewWorkFolder(L"dehors") + L"\\Précieux.txt";
+    WriteBytes(outside, "ne pas perdre");
+    const std::wstring leftover = L"T:\\Fambrelune.ini.utf16";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a link to a file outside the drive", [&] { MakeFileLink(leftover, outside); },
+         [&] {
+             EXPECT_EQ(ReadBytes(outside), "ne pas perdre");
+             EXPECT_TRUE(SameFile(leftover, outside));
+         }},
+        {"a link to the settings file", [&] { MakeFileLink(leftover, L"T:\\Fambrelune.ini"); },
+         [&] { EXPECT_TRUE(SameFile(leftover, L"T:\\Fambrelune.ini")); }},
+        {"a folder",
+         [&] {
+             CreateFolders(leftover);
+             WriteBytes(leftover + L"\\dedans.txt", "x");
+         },
+         [&] { EXPECT_EQ(ReadBytes(leftover + L"\\dedans.txt"), "x"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive_.reset();
+        drive_ = std::make_unique<MappedDrive>(L'T', NewWorkFolder(L"drive"));
+        CopyInto(ProgramsFolder() + L"\\Demarreur.exe", L"T:\\Outils\\Demarreur.exe");
+        PlaceProgram(folder);
+        WriteSettings(ansiSettings);
+        c.arrange();
+
+        ExpectNoErrorBox(RunLauncher());
+
+        EXPECT_EQ(Settings(), L"[Notes]\r\nTexte=1\r\n[Fambrelune]\r\nExecutable=" + folder + L"\r\n");
+        c.check();
+    }
+}
+
+// A settings file that is a link is never replaced or written through, whatever the folder needs:
+// it stays a link, its target whole; the program still starts.
+TEST_F(LauncherTest, LeavesASettingsFileThatIsALinkAlone)
+{
+    const std::string settings = "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
+    const std::wstring target = NewWorkFolder(L"dehors") + L"\\Fambrelune.ini";
+    WriteBytes(target, settings);
+    MakeFileLink(L"T:\\Fambrelune.ini", target);
+    std::size_t starts = 0;
+    for (const std::wstring& folder : {std::wstring(L"T:\\Nouveau\\"), std::wstring(L"T:\\Ελληνικά\\")}) {
+        SCOPED_TRACE(Utf8(folder));
+        PlaceProgram(folder);
+
+        ExpectNoErrorBox(RunLauncher());
+
+        ASSERT_EQ(record_.Starts(++starts).size(), starts);
+        EXPECT_EQ(record_.Starts(starts).back().program, folder + L"Fambrelune.exe");
+        EXPECT_EQ(ReadBytes(target), settings);
+        EXPECT_TRUE(SameFile(L"T:\\Fambrelune.ini", target));
+        EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini.utf16"));
+        DeleteFileW((folder + L"Fambrelune.exe").c_str());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "launcher/settings_file.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -118,15 +119,17 @@ std::wstring FolderOf(const std::wstring& path)
 }
 
 // Wine's profile functions don't report a write cut short by a full medium, so a write that might
-// not fit isn't started. Rewritten, the file grows by at most the new entry's characters in two
-// bytes each, with its brackets, equals sign and line ends.
-bool HasRoomFor(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+// not fit isn't started. They rewrite the whole file, each line ending in CR LF: it grows at most by
+// one character per line end it has, one more for a last line without one, and the new entry with
+// its brackets, equals sign and line ends, two bytes a character in UTF-16.
+bool HasRoomFor(const std::wstring& path, const KeptFile& kept, const std::wstring& section, const std::wstring& key,
                 const std::wstring& value)
 {
     const std::optional<std::uint64_t> space = platform::FreeSpace(FolderOf(path));
+    const auto lineEnds = static_cast<std::size_t>(std::count(kept.bytes.begin(), kept.bytes.end(), '\n'));
     const std::size_t characters =
-        platform::Utf16Length(section) + platform::Utf16Length(key) + platform::Utf16Length(value);
-    return !space || *space >= 2 * (characters + 8);
+        lineEnds + 1 + platform::Utf16Length(section) + platform::Utf16Length(key) + platform::Utf16Length(value) + 8;
+    return !space || *space >= 2 * characters;
 }
 
 bool Store(platform::TIniFile& settings, const std::wstring& section, const std::wstring& key,
@@ -169,7 +172,7 @@ bool WriteSettingsEntry(platform::TIniFile& settings, const std::wstring& sectio
     bool written = false;
     try {
         ready = MakeReady(path, *kept, value);
-        written = ready && HasRoomFor(path, section, key, value) && Store(settings, section, key, value);
+        written = ready && HasRoomFor(path, *kept, section, key, value) && Store(settings, section, key, value);
     } catch (const std::bad_alloc&) {
         // A file too large to convert in memory is left as it was, not a reason to stop the program.
     }

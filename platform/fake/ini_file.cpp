@@ -33,10 +33,16 @@ IniText Decoded(const std::string& bytes)
     return ini;
 }
 
+// As Wine's profile functions write a file back: every line ending in CR LF.
 std::string Encoded(const IniText& ini)
 {
     std::wstring text;
-    for (const std::wstring& line : ini.lines) {
+    for (std::wstring line : ini.lines) {
+        if (!line.ends_with(L'\n')) {
+            line += L"\r\n";
+        } else if (!line.ends_with(L"\r\n")) {
+            line.insert(line.size() - 1, 1, L'\r');
+        }
         text += line;
     }
     return ini.unicode ? kUtf16Mark + ToUtf16LittleEndian(text) : ToAnsiCodePage(text);
@@ -129,9 +135,6 @@ bool WriteIniString(const std::wstring& file, const std::wstring& section, const
     } else if (place.section != std::wstring::npos) {
         ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(place.last + 1), entry);
     } else {
-        if (!ini.lines.empty() && !ini.lines.back().ends_with(L'\n')) {
-            ini.lines.back() += L"\r\n";
-        }
         ini.lines.push_back(L"[" + section + L"]\r\n");
         ini.lines.push_back(entry);
     }

@@ -32,6 +32,16 @@ std::string AnsiFile(const std::wstring& text)
     return platform::ToAnsiCodePage(text);
 }
 
+// Many short lines, each ended by `lineEnd`, and the section the entry goes in.
+std::wstring Lines(const std::wstring& lineEnd)
+{
+    std::wstring lines = L"[Notes]" + lineEnd;
+    for (int number = 0; number < 100; ++number) {
+        lines += L"N" + std::to_wstring(number) + L"=1" + lineEnd;
+    }
+    return lines + L"[Fambrelune]" + lineEnd;
+}
+
 class SettingsFileTest : public FakeWorldTest {
 protected:
     void SetUp() override
@@ -250,6 +260,9 @@ TEST_F(SettingsFileTest, AFullMediumLeavesTheFileAsItWas)
         {"ANSI write", kAnsiSettings, L"E:\\Un dossier bien plus long\\",
          AnsiFile(kSettingsText + L"Executable=E:\\Un dossier bien plus long\\\r\n")},
         {"conversion", kAnsiSettings, kGreekFolder, Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n")},
+        // Rewritten, each line end becomes CR LF: more growth than the new entry's.
+        {"bare line ends", AnsiFile(Lines(L"\n") + L"Executable=E:\\A\\"), L"E:\\Ab\\",
+         AnsiFile(Lines(L"\r\n") + L"Executable=E:\\Ab\\\r\n")},
     };
     for (const Case& c : cases) {
         bool everWritten = false;

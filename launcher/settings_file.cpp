@@ -67,11 +67,22 @@ std::uint32_t KeptAttributes(const KeptFile& kept)
     return kept.attributes & (platform::kHiddenAttribute | platform::kSystemAttribute | platform::kArchiveAttribute);
 }
 
+// std::to_wstring would bring the C library's formatted output into the program, a tenth of its size.
+std::wstring Decimal(int number)
+{
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + number % 10));
+        number /= 10;
+    } while (number > 0);
+    return digits;
+}
+
 // Beside the file, under the first name nothing holds: what an earlier run left is never touched.
 std::optional<std::wstring> CreateBeside(const std::wstring& path, const std::string& bytes, std::uint32_t attributes)
 {
     for (int number = 1; number <= kMostConvertedNames; ++number) {
-        const std::wstring name = path + kConvertedSuffix + (number == 1 ? L"" : L"." + std::to_wstring(number));
+        const std::wstring name = path + kConvertedSuffix + (number == 1 ? L"" : L"." + Decimal(number));
         switch (platform::CreateNewFile(name, bytes, attributes)) {
             case platform::Creation::kCreated:
                 return name;

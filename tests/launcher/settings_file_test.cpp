@@ -218,6 +218,13 @@ TEST_F(SettingsFileTest, ConvertsWhateverLeftoversLieBesideTheFile)
              World().files.AddFile(kLeftover, "x");
              World().files.Find(kLeftover)->locked = true;
          }},
+        {"ten leftovers",
+         [] {
+             World().files.AddFile(kLeftover, "\xFF\xFE[");
+             for (int number = 2; number <= 10; ++number) {
+                 World().files.AddFile(kLeftover + L"." + std::to_wstring(number), "\xFF\xFE[");
+             }
+         }},
         {"two leftovers",
          [] {
              World().files.AddFile(kLeftover, "\xFF\xFE[");

@@ -110,18 +110,18 @@ public:
     Key& AddKey(const std::wstring& path);
     // A registry link at `path` leading to the key at `target`, which needn't exist.
     void AddLink(const std::wstring& path, const std::wstring& target);
-    void SetValue(const std::wstring& path, const std::wstring& name, std::uint32_t type, std::vector<std::byte> bytes);
-    void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
-    void SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
-    void SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value);
+    // Stores the value in the key, created when missing, replacing one of the same name.
+    void SetValue(const std::wstring& path, RegistryValue value);
     void DeleteKey(const std::wstring& path);
 
     // The key stored at the path, links taken as keys; null when the key is missing.
     std::shared_ptr<Key> FindKey(const std::wstring& path) const;
-    // Follows the path as the system does when it opens a key: no key that refuses to be opened
-    // on the way, missing keys created only when asked, registry links followed (the last one only
-    // when asked), but no endless chain of them; `created` tells whether the key itself was.
-    std::shared_ptr<Key> Reach(const std::wstring& path, bool create, bool followLastLink, bool& created);
+    // Follows the path from `base` (the root when null) as the system does when it opens a key: no
+    // key that refuses to be opened on the way, missing keys created only when asked, registry links
+    // followed (the last one only when asked), but no endless chain of them; `created` tells whether
+    // the key itself was.
+    std::shared_ptr<Key> Reach(std::shared_ptr<Key> base, const std::wstring& path, bool create, bool followLastLink,
+                               bool& created);
 
     // Runs after a key's subkeys have been listed, with the key's path: a way to make a subkey
     // vanish between its listing and its opening.

@@ -1,7 +1,6 @@
 #include "tests/windows/user_registry.h"
 
 #include <algorithm>
-#include <memory>
 #include <sddl.h>
 #include <span>
 #include <utility>
@@ -16,41 +15,36 @@ namespace windows_tests::registry {
 
 namespace {
 
-struct LocalFreer {
-    void operator()(wchar_t* text) const { LocalFree(text); }
-};
-
 // The current user's key as the registry names it in full: \REGISTRY\USER\<the user's SID>.
 std::wstring UserKeyName()
 {
-    HANDLE opened = nullptr;
-    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened));
-    const UniqueObject token(opened);
+    UniqueObject token;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()));
     std::vector<BYTE> user(512);
     DWORD size = 0;
     EXPECT_TRUE(GetTokenInformation(token.Get(), TokenUser, user.data(), static_cast<DWORD>(user.size()), &size));
-    wchar_t* converted = nullptr;
-    EXPECT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &converted));
-    const std::unique_ptr<wchar_t, LocalFreer> sid(converted);
-    return L"\\REGISTRY\\USER\\" + std::wstring(sid != nullptr ? sid.get() : L"");
+    UniqueLocalText sid;
+    EXPECT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, sid.Put()));
+    return L"\\REGISTRY\\USER\\" + std::wstring(sid.IsValid() ? sid.Get() : L"");
 }
 
 // The key at `path`, created when missing with `options` (volatile, a link, ...); none when it can't be.
 UniqueKey CreateWith(const std::wstring& path, DWORD options, REGSAM access)
 {
-    HKEY created = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, options, access, nullptr, &created, nullptr),
-              ERROR_SUCCESS)
+    UniqueKey created;
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, options, access, nullptr, created.Put(), nullptr),
+        ERROR_SUCCESS)
         << Utf8(path);
-    return UniqueKey(created);
+    return created;
 }
 
 // A key opened as itself: a registry link is opened, not followed. None when it can't be opened.
 UniqueKey OpenAsItself(HKEY parent, const std::wstring& name, REGSAM access)
 {
-    HKEY opened = nullptr;
-    return UniqueKey(
-        RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &opened) == ERROR_SUCCESS ? opened : nullptr);
+    UniqueKey opened;
+    RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, opened.Put());
+    return opened;
 }
 
 std::vector<std::wstring> SubkeyNames(const UniqueKey& key)

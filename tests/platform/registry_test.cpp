@@ -172,14 +172,36 @@ TEST_F(RegistryTest, OpensThroughRegistryLinksUnlessTheKeyItselfIsOne)
         SCOPED_TRACE(c.path);
         TRegistry followed(RegistryAccess::KeyRead);
         TRegistry unlessLink(RegistryAccess::KeyRead);
+        TRegistry asItself(RegistryAccess::KeyAllAccess);
 
         EXPECT_EQ(followed.OpenKey(kKey + L"\\" + c.path, false), c.opens);
         EXPECT_EQ(unlessLink.OpenKeyUnlessLink(kKey + L"\\" + c.path), c.opensUnlessLink);
         EXPECT_EQ(followed.ReadString(L"Valeur"), c.opens ? L"x" : L"");
+        ASSERT_TRUE(asItself.CreateKeyAsItself(kKey + L"\\" + c.path));
+        EXPECT_EQ(asItself.CurrentKeyIsLink(), !c.opensUnlessLink);
+        EXPECT_FALSE(asItself.CreatedKey());
     }
+    EXPECT_EQ(registry.FindKey(kKey + L"\\Absente"), nullptr);
     // A link on the way to a key is followed all the same.
     registry.AddKey(kKey + L"\\Cible\\Sous");
     EXPECT_TRUE(TRegistry(RegistryAccess::KeyRead).OpenKeyUnlessLink(kKey + L"\\Lien\\Sous"));
+}
+
+TEST_F(RegistryTest, CreatesKeysBelowAnOpenKey)
+{
+    World().registry.AddKey(kKey + L"\\Base\\Deja");
+    TRegistry base(RegistryAccess::KeyAllAccess);
+    ASSERT_TRUE(base.CreateKeyAsItself(kKey + L"\\Base"));
+    EXPECT_FALSE(base.CreatedKey());
+    TRegistry below(RegistryAccess::KeyAllAccess);
+
+    ASSERT_TRUE(below.CreateKeyAsItself(base, L"Neuve\\Plus"));
+    EXPECT_TRUE(below.CreatedKey());
+    below.WriteInteger(L"Nombre", 1);
+    EXPECT_NE(World().registry.FindKey(kKey + L"\\Base\\Neuve\\Plus")->FindValue(L"Nombre"), nullptr);
+    ASSERT_TRUE(below.CreateKeyAsItself(base, L"Deja"));
+    EXPECT_FALSE(below.CreatedKey());
+    EXPECT_FALSE(below.CreateKeyAsItself(TRegistry(RegistryAccess::KeyAllAccess), L"Neuve"));
 }
 
 TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)

@@ -202,6 +202,59 @@ TEST_F(MigrateSettingsTest, LeavesRegistryLinksUnfollowed)
                              }));
 }
 
+TEST_F(MigrateSettingsTest, WritesNothingThroughARegistryLinkInTheCurrentEditionsTree)
+{
+    struct Case {
+        std::string name;
+        std::wstring link;    // below the 2022 key
+        std::wstring target;  // what it leads to
+    };
+    const Case cases[] = {
+        {"a key into the earlier edition's tree", L"Options", k2021 + L"Options\\Sous"},
+        {"a key leading elsewhere", L"Options", L"Software\\Autre\\Cible"},
+        {"a key on the way to others", L"Fenetres", L"Software\\Autre\\Cible"},
+        {"the edition's key itself", L"", k2021},
+        {"a link to a missing key", L"Options", L"Software\\Autre\\Absente"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::fake::ResetWorld();
+        Registry().SetValue(k2021 + L"Options", RegistryValue::String(L"Langue", L"fr"));
+        Registry().SetValue(k2021 + L"Options\\Sous", RegistryValue::Dword(L"Profondeur", 1));
+        Registry().SetValue(k2021 + L"Fenetres\\Principale", RegistryValue::Dword(L"Largeur", 800));
+        Registry().SetValue(k2021 + L"Autres", RegistryValue::String(L"Theme", L"clair"));
+        Registry().AddKey(L"Software\\Autre\\Cible");
+        Registry().AddLink(k2022 + c.link, c.target);
+        const auto earlier = TreeAt(k2021);
+        const auto elsewhere = TreeAt(L"Software\\Autre");
+
+        MigrateSettings();
+        MigrateSettings();
+
+        EXPECT_EQ(TreeAt(k2021), earlier);
+        EXPECT_EQ(TreeAt(L"Software\\Autre"), elsewhere);
+        const auto link = Registry().FindKey(k2022 + c.link);
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->values.empty());
+        EXPECT_TRUE(link->subkeys.empty());
+        if (!c.link.empty()) {
+            // The run goes on without that key: the rest of the tree is carried.
+            EXPECT_NE(Registry().FindKey(k2022 + L"Autres")->FindValue(L"Theme"), nullptr);
+        }
+    }
+}
+
+TEST_F(MigrateSettingsTest, AnEditionKeyThatIsARegistryLinkCarriesNothing)
+{
+    Registry().SetValue(L"Software\\ORVE\\Fambrelune2019\\Options", RegistryValue::String(L"De2019", L"oui"));
+    Registry().AddLink(L"Software\\ORVE\\Fambrelune2021", L"Software\\ORVE");
+
+    MigrateSettings();
+
+    EXPECT_EQ(Registry().FindKey(k2022), nullptr);
+    EXPECT_EQ(Registry().keysCreated, 0u);
+}
+
 TEST_F(MigrateSettingsTest, MalformedIntegersAreLeftBehindAndTheRunGoesOn)
 {
     Registry().SetValue(k2021 + L"A", {L"Casse", RegistryValue::kDword, {std::byte{1}, std::byte{2}, std::byte{3}}});

@@ -191,12 +191,23 @@ bool FileSystem::CopyFileNoReplace(const std::wstring& from, const std::wstring&
         return false;
     }
     folder->children.push_back(NewNode(absolute.substr(nameStart + 1), source->attributes, folder, nextIdentity_++));
-    const std::size_t written = std::min(source->content.size(), spaceLeft.value_or(source->content.size()));
-    folder->children.back()->content = source->content.substr(0, written);
-    if (spaceLeft) {
-        *spaceLeft -= written;
+    Node& copy = *folder->children.back();
+    // Writes as much as there is space for; false when that isn't all.
+    const auto write = [this](const std::string& data, std::string& into) {
+        into = data.substr(0, std::min(data.size(), spaceLeft.value_or(data.size())));
+        if (spaceLeft) {
+            *spaceLeft -= into.size();
+        }
+        return into.size() == data.size();
+    };
+    bool whole = write(source->content, copy.content);
+    for (auto stream = source->namedStreams.begin(); whole && stream != source->namedStreams.end(); ++stream) {
+        whole = write(stream->second, copy.namedStreams[stream->first]);
     }
-    return written == source->content.size();
+    if (!whole) {
+        Remove(to);
+    }
+    return whole;
 }
 
 void FileSystem::Remove(const std::wstring& path)

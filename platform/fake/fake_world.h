@@ -24,6 +24,7 @@ struct Node {
     std::wstring name;
     std::uint32_t attributes = 0;
     std::string content;
+    std::map<std::wstring, std::string> namedStreams;  // by name, such as "Zone.Identifier"
     std::uint64_t identity = 0;
     bool listable = true;
     Node* linkTarget = nullptr;  // a directory link, a reparse point
@@ -44,8 +45,9 @@ public:
     void AddFile(const std::wstring& path, std::string content = "", std::uint32_t attributes = 0);
     void AddLink(const std::wstring& path, const std::wstring& target);
     void MakeUnlistable(const std::wstring& path);
-    // Copies a file with its attributes to a new name in an existing folder, as the system's copy
-    // does; false when it can't. A copy that runs out of space stops part-way and leaves what it wrote.
+    // Copies a file with its named streams and attributes to a new name in an existing folder, as
+    // the program's copy does; false when it can't. A copy that runs out of space, in the content or
+    // in a stream, stops there and removes what it wrote.
     bool CopyFileNoReplace(const std::wstring& from, const std::wstring& to);
     void Remove(const std::wstring& path);
 

@@ -1,6 +1,7 @@
 #include "settings_migration/copy_value.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "platform/exception.h"
@@ -157,6 +158,10 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
     const std::wstring documents = L"C:\\Users\\Utilisateur\\Documents\\";
     const std::wstring oldFile = documents + L"Mes descriptifs 2021\\notes2021.txt";
     const std::wstring newFile = documents + L"Mes descriptifs 2022\\notes2022.txt";
+    const std::string content = "ancien";
+    // The mark of a document that came from the internet, which the system warns of when it opens.
+    const std::string markOfTheWeb = "[ZoneTransfer]\r\nZoneId=3\r\n";
+    using Streams = std::map<std::wstring, std::string>;
     struct Case {
         std::string name;
         bool oldFileThere;
@@ -165,15 +170,24 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         std::optional<std::size_t> spaceLeft;
         std::wstring expectedValue;  // empty: the value is dropped
         std::string expectedNewContent;
+        Streams expectedNewStreams;
     };
     const Case cases[] = {
-        {"copied, then carried", true, true, false, {}, L"sz:" + newFile, "ancien"},
-        {"no document to copy", false, true, false, {}, L"", ""},
-        {"no folder to copy it to", true, false, false, {}, L"", ""},
-        {"copy cut short, nothing kept", true, true, false, 3, L"", ""},
-        {"already there, left alone", true, true, true, {}, L"sz:" + newFile, "déjà là"},
-        {"already there, nothing to copy", false, true, true, {}, L"sz:" + newFile, "déjà là"},
-        {"already there, no space needed", true, true, true, 0, L"sz:" + newFile, "déjà là"},
+        {"copied with its mark, then carried",
+         true,
+         true,
+         false,
+         {},
+         L"sz:" + newFile,
+         content,
+         Streams{{L"Zone.Identifier", markOfTheWeb}}},
+        {"no document to copy", false, true, false, {}, L"", "", {}},
+        {"no folder to copy it to", true, false, false, {}, L"", "", {}},
+        {"copy cut short in the content, nothing kept", true, true, false, 3, L"", "", {}},
+        {"copy cut short in the mark, nothing kept", true, true, false, content.size() + 5, L"", "", {}},
+        {"already there, left alone", true, true, true, {}, L"sz:" + newFile, "déjà là", {}},
+        {"already there, nothing to copy", false, true, true, {}, L"sz:" + newFile, "déjà là", {}},
+        {"already there, no space needed", true, true, true, 0, L"sz:" + newFile, "déjà là", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +195,8 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         auto& files = World().files;
         files.AddFolder(documents + L"Mes descriptifs 2021");
         if (c.oldFileThere) {
-            files.AddFile(oldFile, "ancien");
+            files.AddFile(oldFile, content);
+            files.Find(oldFile)->namedStreams[L"Zone.Identifier"] = markOfTheWeb;
         }
         if (c.newFolderThere) {
             files.AddFolder(documents + L"Mes descriptifs 2022");
@@ -200,6 +215,7 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         EXPECT_EQ(TreeAt(kTarget + L"Fichiers"), expected);
         const auto* copy = files.Find(newFile);
         EXPECT_EQ(copy != nullptr ? copy->content : "", c.expectedNewContent);
+        EXPECT_EQ(copy != nullptr ? copy->namedStreams : Streams{}, c.expectedNewStreams);
         EXPECT_NE(files.Find(oldFile) != nullptr, !c.oldFileThere);
     }
 }

@@ -135,7 +135,7 @@ void CreateLink(const std::wstring& path, const std::wstring& target)
     }
     // A link holds the full name of the key it leads to, as the registry itself names keys.
     const std::wstring relative = target.back() == L'\\' ? target.substr(0, target.size() - 1) : target;
-    const std::string fullName = Utf16Bytes(UserKeyName() + L"\\" + relative);
+    const std::vector<std::byte> fullName = platform::Utf16Bytes(UserKeyName() + L"\\" + relative);
     EXPECT_EQ(RegSetValueExW(key.Get(), L"SymbolicLinkValue", 0, REG_LINK,
                              reinterpret_cast<const BYTE*>(fullName.data()), static_cast<DWORD>(fullName.size())),
               ERROR_SUCCESS)
@@ -147,36 +147,16 @@ void CreateVolatileKey(const std::wstring& path)
     CreateWith(path, REG_OPTION_VOLATILE, KEY_ALL_ACCESS);
 }
 
-void SetValue(const std::wstring& path, const std::wstring& name, DWORD type, const std::string& bytes)
+void SetValue(const std::wstring& path, const platform::RegistryValue& value)
 {
     const UniqueKey key = CreateWith(path, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS);
     if (!key.IsValid()) {
         return;  // already reported
     }
-    EXPECT_EQ(RegSetValueExW(key.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                             static_cast<DWORD>(bytes.size())),
+    EXPECT_EQ(RegSetValueExW(key.Get(), value.name.c_str(), 0, value.type,
+                             reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size())),
               ERROR_SUCCESS)
-        << Utf8(name);
-}
-
-std::string Utf16Bytes(const std::wstring& text)
-{
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-}
-
-void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
-{
-    SetValue(path, name, REG_SZ, Utf16Bytes(text + L'\0'));
-}
-
-void SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
-{
-    SetValue(path, name, REG_EXPAND_SZ, Utf16Bytes(text + L'\0'));
-}
-
-void SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value)
-{
-    SetValue(path, name, REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value));
+        << Utf8(value.name);
 }
 
 std::vector<std::wstring> Tree(const std::wstring& path)

@@ -345,12 +345,15 @@ TEST_F(SettingsMigrationTest, ANewEditionKeyThatIsARegistryLinkTakesNothing)
 {
     using registry::SetValue;
     SetValue(k2021 + L"Options", RegistryValue::String(L"Langue", L"fr"));
-    registry::CreateLink(L"Software\\ORVE\\Fambrelune2022", k2021);
+    SetValue(kElsewhere + L"\\Cible", RegistryValue::String(L"Propre", L"intact"));
+    registry::CreateLink(L"Software\\ORVE\\Fambrelune2022", kElsewhere + L"\\Cible");
     const Tree before = registry::Tree(kProduct);
+    const Tree elsewhere = registry::Tree(kElsewhere);
 
     RunMigrationWithoutError();
 
     EXPECT_EQ(registry::Tree(kProduct), before);
+    EXPECT_EQ(registry::Tree(kElsewhere), elsewhere);
 }
 
 TEST_F(SettingsMigrationTest, CarriesMalformedAndLargeDataSafely)

@@ -3,12 +3,14 @@
 // the error box read from its window.
 
 #include <chrono>
+#include <functional>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "tests/windows/files.h"
 #include "tests/windows/owned.h"
 #include "tests/windows/program_run.h"
@@ -426,6 +428,71 @@ TEST_F(SettingsMigrationTest, WithoutAnEarlierEditionTouchesNothing)
     RunMigrationWithoutError();
 
     EXPECT_TRUE(registry::Tree(k2022).empty());
+}
+
+// The migrator's own document copy, called here directly: every way it can fail leaves nothing,
+// and a file already there is never touched.
+TEST(DocumentCopyTest, LeavesTheWholeDocumentOrNothing)
+{
+    struct Case {
+        std::string name;
+        std::function<void(const std::wstring& from, const std::wstring& to)> prepare;
+        std::string expected;  // empty: no file at all
+    };
+    const std::string document(100 * 1024, 'd');
+    const Case cases[] = {
+        {"copied whole", [](const std::wstring&, const std::wstring&) {}, document},
+        {"a file already there is never touched",
+         [](const std::wstring&, const std::wstring& to) { WriteBytes(to, "le mien"); }, "le mien"},
+        {"no source", [](const std::wstring& from, const std::wstring&) { DeleteFileW(from.c_str()); }, ""},
+        {"a folder that makes new files read-only",
+         [](const std::wstring&, const std::wstring& to) { MakeNewFilesReadOnly(to.substr(0, to.rfind(L'\\'))); },
+         document},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = NewWorkFolder(L"copy");
+        const std::wstring from = folder + L"\\source.pdf", to = folder + L"\\copie\\copie.pdf";
+        WriteBytes(from, document);
+        CreateFolders(folder + L"\\copie");
+        c.prepare(from, to);
+
+        platform::CopyFileNoReplace(from, to);
+
+        EXPECT_TRUE(ReadBytes(to) == c.expected) << ReadBytes(to).size() << " bytes";
+        EXPECT_EQ(Exists(to), !c.expected.empty());
+    }
+}
+
+TEST(DocumentCopyTest, ASourceHeldByAnotherProgramOrAMissingFolderLeavesNoFile)
+{
+    const std::wstring folder = NewWorkFolder(L"copy");
+    WriteBytes(folder + L"\\source.pdf", "document");
+    platform::CopyFileNoReplace(folder + L"\\source.pdf", folder + L"\\absent\\copie.pdf");
+    EXPECT_FALSE(Exists(folder + L"\\absent"));
+
+    const UniqueFile held(
+        CreateFileW((folder + L"\\source.pdf").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.IsValid());
+    platform::CopyFileNoReplace(folder + L"\\source.pdf", folder + L"\\copie.pdf");
+    EXPECT_FALSE(Exists(folder + L"\\copie.pdf"));
+}
+
+TEST(DocumentCopyTest, ACopyOnAFullMediumLeavesNoFile)
+{
+    const std::wstring small = SmallFileSystemFolder();
+    if (small.empty()) {
+        GTEST_SKIP() << "no small file system was prepared for this run";
+    }
+    const std::wstring folder = NewWorkFolder(L"copy");
+    WriteBytes(folder + L"\\source.pdf", std::string(256 * 1024, 'd'));
+    CreateFolders(small + L"\\copie");
+    FillUp(small + L"\\copie");
+
+    platform::CopyFileNoReplace(folder + L"\\source.pdf", small + L"\\copie\\copie.pdf");
+
+    EXPECT_FALSE(Exists(small + L"\\copie\\copie.pdf"));
+    DeleteFileW((small + L"\\copie\\remplissage").c_str());
 }
 
 }  // namespace

@@ -38,26 +38,6 @@ std::wstring TextBeforeFirstNul(const std::vector<std::byte>& bytes)
     return text;
 }
 
-std::vector<std::byte> NulTerminatedText(const std::wstring& text)
-{
-    std::vector<std::byte> bytes;
-    bytes.reserve((text.size() + 1) * 2);
-    for (const wchar_t unit : text) {
-        const auto code = static_cast<std::uint16_t>(unit);
-        bytes.push_back(static_cast<std::byte>(code & 0xFF));
-        bytes.push_back(static_cast<std::byte>(code >> 8));
-    }
-    bytes.insert(bytes.end(), 2, std::byte{0});
-    return bytes;
-}
-
-std::vector<std::byte> DwordBytes(std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    return {static_cast<std::byte>(bits & 0xFF), static_cast<std::byte>(bits >> 8 & 0xFF),
-            static_cast<std::byte>(bits >> 16 & 0xFF), static_cast<std::byte>(bits >> 24)};
-}
-
 std::int32_t IntegerFromDword(const std::vector<std::byte>& bytes)
 {
     std::uint32_t bits = 0;
@@ -68,6 +48,40 @@ std::int32_t IntegerFromDword(const std::vector<std::byte>& bytes)
 }
 
 }  // namespace
+
+std::vector<std::byte> Utf16Bytes(std::wstring_view text)
+{
+    std::vector<std::byte> bytes;
+    bytes.reserve(text.size() * 2);
+    for (const wchar_t unit : text) {
+        const auto code = static_cast<std::uint16_t>(unit);
+        bytes.push_back(static_cast<std::byte>(code & 0xFF));
+        bytes.push_back(static_cast<std::byte>(code >> 8));
+    }
+    return bytes;
+}
+
+RegistryValue RegistryValue::String(std::wstring name, std::wstring_view text)
+{
+    std::vector<std::byte> bytes = Utf16Bytes(text);
+    bytes.insert(bytes.end(), 2, std::byte{0});
+    return {std::move(name), kText, std::move(bytes)};
+}
+
+RegistryValue RegistryValue::ExpandString(std::wstring name, std::wstring_view text)
+{
+    RegistryValue value = String(std::move(name), text);
+    value.type = kExpandableText;
+    return value;
+}
+
+RegistryValue RegistryValue::Dword(std::wstring name, std::uint32_t number)
+{
+    return {std::move(name),
+            kDword,
+            {static_cast<std::byte>(number & 0xFF), static_cast<std::byte>(number >> 8 & 0xFF),
+             static_cast<std::byte>(number >> 16 & 0xFF), static_cast<std::byte>(number >> 24)}};
+}
 
 TRegDataType RegistryValue::Kind() const
 {
@@ -113,6 +127,20 @@ bool TRegistry::KeyExists(const std::wstring& path) const
 bool TRegistry::OpenKey(const std::wstring& path, bool canCreate)
 {
     current_ = RegistryKey::Open(WithoutTrailingBackslash(path), access_, canCreate);
+    return current_.IsOpen();
+}
+
+bool TRegistry::CreateKeyAsItself(const std::wstring& path)
+{
+    current_ = RegistryKey::CreateAsItself(nullptr, WithoutTrailingBackslash(path), access_);
+    return current_.IsOpen();
+}
+
+bool TRegistry::CreateKeyAsItself(const TRegistry& base, const std::wstring& path)
+{
+    current_ = base.current_.IsOpen()
+                   ? RegistryKey::CreateAsItself(&base.current_, WithoutTrailingBackslash(path), access_)
+                   : RegistryKey();
     return current_.IsOpen();
 }
 
@@ -179,17 +207,17 @@ std::int32_t TRegistry::ReadInteger(const std::wstring& name) const
 
 void TRegistry::WriteString(const std::wstring& name, const std::wstring& value)
 {
-    WriteData({name, RegistryValue::kText, NulTerminatedText(value)});
+    WriteData(RegistryValue::String(name, value));
 }
 
 void TRegistry::WriteExpandString(const std::wstring& name, const std::wstring& value)
 {
-    WriteData({name, RegistryValue::kExpandableText, NulTerminatedText(value)});
+    WriteData(RegistryValue::ExpandString(name, value));
 }
 
 void TRegistry::WriteInteger(const std::wstring& name, std::int32_t value)
 {
-    WriteData({name, RegistryValue::kDword, DwordBytes(value)});
+    WriteData(RegistryValue::Dword(name, static_cast<std::uint32_t>(value)));
 }
 
 void TRegistry::WriteData(const RegistryValue& value)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -19,16 +20,30 @@ using TStringList = std::vector<std::wstring>;
 // Access rights a key is opened with (the system's KEY_READ and KEY_ALL_ACCESS).
 enum class RegistryAccess : std::uint32_t { KeyRead = 0x20019, KeyAllAccess = 0xF003F };
 
+// Text as the registry stores it: UTF-16 little-endian, one code unit per wchar_t whatever its
+// width, without a terminating NUL. The one place text becomes registry bytes.
+std::vector<std::byte> Utf16Bytes(std::wstring_view text);
+
 // A value as the registry stores it, read the way the registry class reads a value on its own.
 struct RegistryValue {
     // The registry's own data types.
+    static constexpr std::uint32_t kNone = 0;            // REG_NONE
     static constexpr std::uint32_t kText = 1;            // REG_SZ
     static constexpr std::uint32_t kExpandableText = 2;  // REG_EXPAND_SZ
     static constexpr std::uint32_t kBinary = 3;          // REG_BINARY
     static constexpr std::uint32_t kDword = 4;           // REG_DWORD
+    static constexpr std::uint32_t kLink = 6;            // REG_LINK
+    static constexpr std::uint32_t kMultiText = 7;       // REG_MULTI_SZ
+    static constexpr std::uint32_t kQword = 11;          // REG_QWORD
+
+    // The values the registry class writes: text with its terminating NUL, a number in four bytes,
+    // low byte first.
+    static RegistryValue String(std::wstring name, std::wstring_view text);
+    static RegistryValue ExpandString(std::wstring name, std::wstring_view text);
+    static RegistryValue Dword(std::wstring name, std::uint32_t number);
 
     std::wstring name;
-    std::uint32_t type = 0;
+    std::uint32_t type = kNone;
     std::vector<std::byte> bytes;
 
     TRegDataType Kind() const;     // as GetDataType tells it
@@ -50,10 +65,17 @@ public:
     // Opens an existing key like Open, except that a registry link at the end of the path is neither
     // followed nor opened: the result isn't open then.
     [[nodiscard]] static RegistryKey OpenUnlessLink(const std::wstring& path, RegistryAccess access);
+    // Opens the key at `path` below `base` (below the current user's root without one), creating
+    // every missing key along it. A registry link at the end of the path is opened as itself, not
+    // followed: IsLink tells. Links before it are followed.
+    [[nodiscard]] static RegistryKey CreateAsItself(const RegistryKey* base, const std::wstring& path,
+                                                    RegistryAccess access);
 
     bool IsOpen() const { return state_ != nullptr; }
     // True when Open created the key itself, which then holds nothing yet.
     bool WasCreated() const { return wasCreated_; }
+    // True when the key is a registry link, opened as itself.
+    bool IsLink() const;
 
     // Direct subkeys and value names in registry order; an unnamed default value, when set, is
     // listed under the empty name. Empty when the key can't be listed.
@@ -88,8 +110,13 @@ public:
     // Like OpenKey without creating, but a registry link at `path` is neither followed nor made
     // current: false, as for a key that can't be opened.
     [[nodiscard]] bool OpenKeyUnlessLink(const std::wstring& path);
+    // Like OpenKey creating missing keys, but a registry link at the end of the path is opened as
+    // itself, not followed: CurrentKeyIsLink tells. With `base`, the path lies below base's current key.
+    [[nodiscard]] bool CreateKeyAsItself(const std::wstring& path);
+    [[nodiscard]] bool CreateKeyAsItself(const TRegistry& base, const std::wstring& path);
     // True when OpenKey created the current key itself, which then holds no value yet.
     bool CreatedKey() const { return current_.WasCreated(); }
+    bool CurrentKeyIsLink() const { return current_.IsOpen() && current_.IsLink(); }
 
     TStringList GetKeyNames() const;
     TStringList GetValueNames() const;

@@ -56,15 +56,72 @@ bool ExcludedNames::Contain(const std::wstring& matchPath) const
     return false;
 }
 
+TargetKey::TargetKey(const std::wstring& path) : path_(path)
+{
+    if (path_.ends_with(L'\\')) {
+        path_.pop_back();
+    }
+}
+
+TargetKey::TargetKey(TargetKey& parent, const std::wstring& name) : parent_(&parent), path_(parent.path_ + L"\\" + name)
+{
+}
+
+void TargetKey::Open()
+{
+    if (state_ != State::NotOpened) {
+        return;
+    }
+    if (parent_ == nullptr) {
+        OpenBelow(nullptr);
+        return;
+    }
+    // Below a key this run created, one call reaches the key whatever lies between, since nothing
+    // there can be a link. Elsewhere each key on the way is opened, and looked at, in turn.
+    TargetKey* base = parent_;
+    while (base->state_ == State::NotOpened && base->parent_ != nullptr) {
+        base = base->parent_;
+    }
+    if (base->state_ != State::Open || !base->createdByRun_) {
+        parent_->Open();
+        base = parent_;
+    }
+    if (base->state_ != State::Open) {
+        state_ = base->state_;
+        return;
+    }
+    OpenBelow(base);
+}
+
+void TargetKey::OpenBelow(TargetKey* base)
+{
+    const bool opened = base == nullptr
+                            ? registry_.CreateKeyAsItself(path_)
+                            : registry_.CreateKeyAsItself(base->registry_, path_.substr(base->path_.size() + 1));
+    if (!opened) {
+        state_ = State::Refused;
+        return;
+    }
+    createdByRun_ = registry_.CreatedKey() || (base != nullptr && base->createdByRun_);
+    state_ = !createdByRun_ && registry_.CurrentKeyIsLink() ? State::Link : State::Open;
+}
+
+bool TargetKey::IsLinkOrBelowOne()
+{
+    Open();
+    return state_ == State::Link;
+}
+
 bool TargetKey::Holds(const std::wstring& name)
 {
-    if (!open_) {
-        // A key that couldn't be opened is tried again for the next value, and holds nothing.
-        open_ = registry_.OpenKey(path_, true);
-        if (open_ && !registry_.CreatedKey()) {
+    Open();
+    if (state_ == State::Open && !namesListed_) {
+        // A key this run created holds only what this run writes into it through this object.
+        if (!createdByRun_) {
             heldNames_ = registry_.GetValueNames();
             std::sort(heldNames_.begin(), heldNames_.end(), NameOrder);
         }
+        namesListed_ = true;
     }
     return std::binary_search(heldNames_.begin(), heldNames_.end(), name, NameOrder);
 }
@@ -75,7 +132,8 @@ void CopyValue(const platform::RegistryValue& value, const std::wstring& sourceP
     if (run.excludedNames.Contain(sourcePath + L"\\" + value.name)) {
         return;
     }
-    if (target.Holds(value.name)) {
+    // A registry link leads out of the current edition's tree: the run goes on without that key.
+    if (target.IsLinkOrBelowOne() || target.Holds(value.name)) {
         return;
     }
     switch (value.Kind()) {

@@ -4,34 +4,20 @@
 
 namespace settings_migration {
 
-namespace {
-
 std::wstring EditionKey(std::wstring_view year)
 {
-    return L"Software\\ORVE\\Fambrelune" + std::wstring(year) + L"\\";
+    return std::wstring(kEditionKeyStem).append(year).append(L"\\");
 }
 
-}  // namespace
-
-std::wstring FindPreviousEditionKey()
+std::optional<Edition> FindPreviousEdition()
 {
     const platform::TRegistry registry(platform::RegistryAccess::KeyRead);
     for (const std::wstring_view year : kPreviousEditionYears) {
         if (registry.KeyExists(EditionKey(year))) {
-            return EditionKey(year);
+            return Edition{std::wstring(year), EditionKey(year)};
         }
     }
-    return L"";
-}
-
-std::wstring PreviousEditionYear(const std::wstring& previousEditionKey)
-{
-    for (const std::wstring_view year : kPreviousEditionYears) {
-        if (previousEditionKey.find(year) != std::wstring::npos) {
-            return std::wstring(year);
-        }
-    }
-    return L"";
+    return std::nullopt;
 }
 
 }  // namespace settings_migration

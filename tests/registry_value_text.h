@@ -8,22 +8,24 @@
 #include <span>
 #include <string>
 
+#include "platform/registry.h"
+
 namespace tests {
 
 // `bytes` as the registry holds them: text in UTF-16 little-endian, numbers little-endian.
 inline std::wstring RegistryValueText(std::uint32_t type, std::span<const std::byte> bytes)
 {
-    const std::uint32_t text = 1, expandableText = 2, dword = 4;
+    using platform::RegistryValue;
     const auto byte = [&](std::size_t at) { return std::to_integer<std::uint32_t>(bytes[at]); };
-    if ((type == text || type == expandableText) && bytes.size() % 2 == 0) {
+    if ((type == RegistryValue::kText || type == RegistryValue::kExpandableText) && bytes.size() % 2 == 0) {
         // One wchar_t per UTF-16 code unit whatever its width, as the platform layer reads text.
-        std::wstring shown = type == text ? L"sz:" : L"expand:";
+        std::wstring shown = type == RegistryValue::kText ? L"sz:" : L"expand:";
         for (std::size_t at = 0; at < bytes.size() && (byte(at) | byte(at + 1)) != 0; at += 2) {
             shown += static_cast<wchar_t>(byte(at) | byte(at + 1) << 8);
         }
         return shown;
     }
-    if (type == dword && bytes.size() == 4) {
+    if (type == RegistryValue::kDword && bytes.size() == 4) {
         return L"dword:" + std::to_wstring(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
     }
     std::wstring shown = L"type" + std::to_wstring(type) + L":";

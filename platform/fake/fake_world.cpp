@@ -108,18 +108,6 @@ void MarkDeleted(Key& key)
     }
 }
 
-std::vector<std::byte> Utf16Bytes(const std::wstring& text)
-{
-    std::vector<std::byte> bytes;
-    for (const wchar_t unit : text) {
-        const auto code = static_cast<std::uint16_t>(unit);
-        bytes.push_back(static_cast<std::byte>(code & 0xFF));
-        bytes.push_back(static_cast<std::byte>(code >> 8));
-    }
-    bytes.insert(bytes.end(), 2, std::byte{0});
-    return bytes;
-}
-
 }  // namespace
 
 std::wstring Folded(const std::wstring& name)
@@ -315,12 +303,23 @@ bool FileSystem::CopyFileNoReplace(const std::wstring& from, const std::wstring&
         return false;
     }
     folder->children.push_back(NewNode(absolute.substr(nameStart + 1), source->attributes, folder, nextIdentity_++));
-    const std::size_t written = std::min(source->content.size(), spaceLeft.value_or(source->content.size()));
-    folder->children.back()->content = source->content.substr(0, written);
-    if (spaceLeft) {
-        *spaceLeft -= written;
+    Node& copy = *folder->children.back();
+    // Writes as much as there is space for; false when that isn't all.
+    const auto write = [this](const std::string& data, std::string& into) {
+        into = data.substr(0, std::min(data.size(), spaceLeft.value_or(data.size())));
+        if (spaceLeft) {
+            *spaceLeft -= into.size();
+        }
+        return into.size() == data.size();
+    };
+    bool whole = write(source->content, copy.content);
+    for (auto stream = source->namedStreams.begin(); whole && stream != source->namedStreams.end(); ++stream) {
+        whole = write(stream->second, copy.namedStreams[stream->first]);
     }
-    return written == source->content.size();
+    if (!whole) {
+        Remove(to);
+    }
+    return whole;
 }
 
 void FileSystem::Remove(const std::wstring& path)
@@ -367,7 +366,8 @@ std::shared_ptr<Key> Registry::FindKey(const std::wstring& path) const
     return key;
 }
 
-std::shared_ptr<Key> Registry::Reach(const std::wstring& path, bool create, bool followLastLink, bool& created)
+std::shared_ptr<Key> Registry::Reach(std::shared_ptr<Key> base, const std::wstring& path, bool create,
+                                     bool followLastLink, bool& created)
 {
     // The system gives up on a chain of links that doesn't end, such as a link leading to itself.
     constexpr std::size_t kMostLinksFollowed = 32;
@@ -375,7 +375,7 @@ std::shared_ptr<Key> Registry::Reach(const std::wstring& path, bool create, bool
     const std::vector<std::wstring> parts = Components(path);
     std::deque<std::wstring> rest(parts.begin(), parts.end());
     std::size_t linksFollowed = 0;
-    std::shared_ptr<Key> key = root_;
+    std::shared_ptr<Key> key = base != nullptr ? std::move(base) : root_;
     while (!rest.empty()) {
         const std::wstring part = rest.front();
         rest.pop_front();
@@ -425,33 +425,15 @@ void Registry::AddLink(const std::wstring& path, const std::wstring& target)
     AddKey(path).linkTarget = target;
 }
 
-void Registry::SetValue(const std::wstring& path, const std::wstring& name, std::uint32_t type,
-                        std::vector<std::byte> bytes)
+void Registry::SetValue(const std::wstring& path, RegistryValue value)
 {
     Key& key = AddKey(path);
-    if (Key::Value* value = key.FindValue(name)) {
-        value->type = type;
-        value->bytes = std::move(bytes);
+    if (Key::Value* stored = key.FindValue(value.name)) {
+        stored->type = value.type;
+        stored->bytes = std::move(value.bytes);
     } else {
-        key.values.push_back({name, type, std::move(bytes)});
+        key.values.push_back(std::move(value));
     }
-}
-
-void Registry::SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
-{
-    SetValue(path, name, RegistryValue::kText, Utf16Bytes(text));
-}
-
-void Registry::SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
-{
-    SetValue(path, name, RegistryValue::kExpandableText, Utf16Bytes(text));
-}
-
-void Registry::SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value)
-{
-    SetValue(
-        path, name, RegistryValue::kDword,
-        {std::byte(value & 0xFF), std::byte(value >> 8 & 0xFF), std::byte(value >> 16 & 0xFF), std::byte(value >> 24)});
 }
 
 void Registry::DeleteKey(const std::wstring& path)

@@ -27,6 +27,7 @@ struct Node {
     std::wstring name;
     std::uint32_t attributes = 0;
     std::string content;
+    std::map<std::wstring, std::string> namedStreams;  // by name, such as "Zone.Identifier"
     std::uint64_t identity = 0;
     bool listable = true;
     bool locked = false;         // held open by another program: can't be read, written, replaced or deleted
@@ -54,8 +55,9 @@ public:
     // A link to an existing file, which may be on another drive.
     void AddFileLink(const std::wstring& path, const std::wstring& target);
     void MakeUnlistable(const std::wstring& path);
-    // Copies a file with its attributes to a new name in an existing folder, as the system's copy
-    // does; false when it can't. A copy that runs out of space stops part-way and leaves what it wrote.
+    // Copies a file with its named streams and attributes to a new name in an existing folder, as
+    // the program's copy does; false when it can't. A copy that runs out of space, in the content or
+    // in a stream, stops there and removes what it wrote.
     bool CopyFileNoReplace(const std::wstring& from, const std::wstring& to);
     void Remove(const std::wstring& path);
 
@@ -116,20 +118,18 @@ public:
     Key& AddKey(const std::wstring& path);
     // A registry link at `path` leading to the key at `target`, which needn't exist.
     void AddLink(const std::wstring& path, const std::wstring& target);
-    // A link to an existing file, which may be on another drive.
-    void AddFileLink(const std::wstring& path, const std::wstring& target);
-    void SetValue(const std::wstring& path, const std::wstring& name, std::uint32_t type, std::vector<std::byte> bytes);
-    void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
-    void SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
-    void SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value);
+    // Stores the value in the key, created when missing, replacing one of the same name.
+    void SetValue(const std::wstring& path, RegistryValue value);
     void DeleteKey(const std::wstring& path);
 
     // The key stored at the path, links taken as keys; null when the key is missing.
     std::shared_ptr<Key> FindKey(const std::wstring& path) const;
-    // Follows the path as the system does when it opens a key: no key that refuses to be opened
-    // on the way, missing keys created only when asked, registry links followed (the last one only
-    // when asked), but no endless chain of them; `created` tells whether the key itself was.
-    std::shared_ptr<Key> Reach(const std::wstring& path, bool create, bool followLastLink, bool& created);
+    // Follows the path from `base` (the root when null) as the system does when it opens a key: no
+    // key that refuses to be opened on the way, missing keys created only when asked, registry links
+    // followed (the last one only when asked), but no endless chain of them; `created` tells whether
+    // the key itself was.
+    std::shared_ptr<Key> Reach(std::shared_ptr<Key> base, const std::wstring& path, bool create, bool followLastLink,
+                               bool& created);
 
     // Runs after a key's subkeys have been listed, with the key's path: a way to make a subkey
     // vanish between its listing and its opening.

@@ -22,18 +22,35 @@ RegistryKey::RegistryKey(std::unique_ptr<State> state, bool wasCreated)
 RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, bool create)
 {
     bool created = false;
-    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(path, create, true, created);
+    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(nullptr, path, create, true, created);
     return key == nullptr ? RegistryKey() : RegistryKey(std::make_unique<State>(State{key, access, path}), created);
 }
 
 RegistryKey RegistryKey::OpenUnlessLink(const std::wstring& path, RegistryAccess access)
 {
     bool created = false;
-    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(path, false, false, created);
+    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(nullptr, path, false, false, created);
     if (key == nullptr || !key->linkTarget.empty()) {
         return RegistryKey();
     }
     return RegistryKey(std::make_unique<State>(State{key, access, path}), false);
+}
+
+RegistryKey RegistryKey::CreateAsItself(const RegistryKey* base, const std::wstring& path, RegistryAccess access)
+{
+    bool created = false;
+    std::shared_ptr<fake::Key> key =
+        fake::TheWorld().registry.Reach(base != nullptr ? base->state_->key : nullptr, path, true, false, created);
+    if (key == nullptr) {
+        return RegistryKey();
+    }
+    const std::wstring fullPath = base != nullptr ? base->state_->path + L"\\" + path : path;
+    return RegistryKey(std::make_unique<State>(State{key, access, fullPath}), created);
+}
+
+bool RegistryKey::IsLink() const
+{
+    return !state_->key->linkTarget.empty();
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const

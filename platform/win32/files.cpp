@@ -16,6 +16,57 @@ bool SetDeletedOnClose(HANDLE file, bool deleted)
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
+// No file goes on close while it is read-only. Wine shows a file as read-only when its Unix mode
+// lacks write rights, as a folder's default ACL or a medium's file mask make every new file.
+bool ClearReadOnly(HANDLE file)
+{
+    FILE_BASIC_INFO basic{};  // times of zero stay as they are
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
+bool MarkToGoOnClose(HANDLE file)
+{
+    return SetDeletedOnClose(file, true) || (ClearReadOnly(file) && SetDeletedOnClose(file, true));
+}
+
+// The file a copy creates, gone when its owner goes unless the copy kept it. It is marked to go on
+// close from the start, so that a copy stopped from outside leaves nothing either. Where the system
+// refuses the mark, the copy goes on without it, and the file is marked on the way out.
+class NewFile {
+public:
+    explicit NewFile(const std::wstring& path)
+        // CREATE_NEW: a file already there, even one that came a moment ago, is never touched.
+        : file_(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr)),
+          markedToGo_(file_.IsValid() && MarkToGoOnClose(file_.Get()))
+    {
+    }
+    ~NewFile()
+    {
+        if (file_.IsValid() && !kept_ && !markedToGo_) {
+            MarkToGoOnClose(file_.Get());
+        }
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool IsValid() const { return file_.IsValid(); }
+    HANDLE Get() const { return file_.Get(); }
+    // Lifts the mark, which stays when that fails; the file still goes unless kept.
+    bool Unmark()
+    {
+        markedToGo_ = markedToGo_ && !SetDeletedOnClose(file_.Get(), false);
+        return !markedToGo_;
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    win32::UniqueFile file_;
+    bool markedToGo_;
+    bool kept_ = false;
+};
+
 bool CopyContent(HANDLE from, HANDLE to)
 {
     std::vector<char> chunk(64 * 1024);
@@ -32,6 +83,45 @@ bool CopyContent(HANDLE from, HANDLE to)
             return false;
         }
     }
+}
+
+// The names of a file's named streams (":Zone.Identifier:$DATA", the mark of a document that came
+// from the internet), the unnamed one left out. None where they can't be listed: a file system
+// that keeps none, or Wine, which keeps none either.
+std::vector<std::wstring> NamedStreams(HANDLE file)
+{
+    std::vector<ULONGLONG> information(512);  // FILE_STREAM_INFO entries, aligned as they need
+    while (!GetFileInformationByHandleEx(file, FileStreamInfo, information.data(),
+                                         static_cast<DWORD>(information.size() * sizeof(ULONGLONG)))) {
+        if (GetLastError() != ERROR_MORE_DATA || information.size() >= (1u << 20)) {
+            return {};
+        }
+        information.resize(information.size() * 4);
+    }
+    std::vector<std::wstring> names;
+    const auto* at = reinterpret_cast<const std::byte*>(information.data());
+    for (;;) {
+        const auto& entry = *reinterpret_cast<const FILE_STREAM_INFO*>(at);
+        const std::wstring name(entry.StreamName, entry.StreamNameLength / sizeof(wchar_t));
+        if (name != L"::$DATA") {
+            names.push_back(name);
+        }
+        if (entry.NextEntryOffset == 0) {
+            return names;
+        }
+        at += entry.NextEntryOffset;
+    }
+}
+
+bool CopyNamedStream(const std::wstring& from, const std::wstring& to, const std::wstring& stream)
+{
+    const win32::UniqueFile source(CreateFileW((from + stream).c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // The new file's own handle holds the right to delete it: a stream opened beside it lets it.
+    const win32::UniqueFile target(
+        CreateFileW((to + stream).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, 0, nullptr));
+    return source.IsValid() && target.IsValid() && CopyContent(source.Get(), target.Get());
 }
 
 // What a copy keeps of its source besides the content: the attributes a file can be given, and the
@@ -67,20 +157,23 @@ void CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
     if (!source.IsValid() || !GetFileInformationByHandle(source.Get(), &information)) {
         return;
     }
-    // CREATE_NEW: a file already there, even one that came a moment ago, is never touched.
-    const win32::UniqueFile target(
-        CreateFileW(to.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!target.IsValid()) {
+    NewFile target(to);
+    if (!target.IsValid() || !CopyContent(source.Get(), target.Get())) {
         return;
     }
-    // Until the copy is whole, the new file goes when its handle closes, also when the program is
-    // stopped on the way.
-    if (!SetDeletedOnClose(target.Get(), true) || !CopyContent(source.Get(), target.Get())) {
+    // A file about to go lets no stream be opened beside it: the mark is lifted for the rest, and
+    // the file goes all the same should the rest fail. The attributes come last, since a read-only
+    // file takes no stream.
+    if (!target.Unmark()) {
         return;
     }
-    // The attributes come last: a read-only file may refuse to be marked either way.
-    if (SetDeletedOnClose(target.Get(), false) && !CopyAttributes(information, target.Get())) {
-        SetDeletedOnClose(target.Get(), true);
+    for (const std::wstring& stream : NamedStreams(source.Get())) {
+        if (!CopyNamedStream(from, to, stream)) {
+            return;
+        }
+    }
+    if (CopyAttributes(information, target.Get())) {
+        target.Keep();
     }
 }
 

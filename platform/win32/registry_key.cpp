@@ -90,6 +90,7 @@ std::wstring FullName(HKEY key)
 
 struct RegistryKey::State {
     win32::UniqueKey key;
+    std::wstring path;               // from the current user's root, to open the key again
     std::optional<Figures> figures;  // asked for once, for all the listings of the key
 
     std::optional<Figures> Measure()
@@ -106,13 +107,16 @@ struct RegistryKey::State {
     }
 
     // Opened as itself, a key showing what a registry link shows: no subkey, and one value, its
-    // SymbolicLinkValue of the link kind. A real key may hold just the same.
+    // SymbolicLinkValue of the link kind. A real key may hold just the same. The figures rule out
+    // every other key, so that an ordinary key costs no call of its own.
     bool LooksLikeLink()
     {
+        static constexpr wchar_t kLinkValue[] = L"SymbolicLinkValue";
         const auto measured = Measure();
         DWORD type = 0;
         return measured && measured->subkeys == 0 && measured->values == 1 &&
-               RegQueryValueExW(key.Get(), L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+               measured->longestValueName == std::size(kLinkValue) - 1 &&
+               RegQueryValueExW(key.Get(), kLinkValue, nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
                type == REG_LINK;
     }
 };
@@ -129,37 +133,53 @@ RegistryKey::RegistryKey(std::unique_ptr<State> state, bool wasCreated)
 
 RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, bool create)
 {
-    HKEY key = nullptr;
+    auto state = std::make_unique<State>(State{{}, path, std::nullopt});
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     const auto rights = static_cast<REGSAM>(access);
-    const LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
-                                                    REG_OPTION_NON_VOLATILE, rights, nullptr, &key, &disposition)
-                                  : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, rights, &key);
+    const LSTATUS status = create
+                               ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                 rights, nullptr, state->key.Put(), &disposition)
+                               : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, rights, state->key.Put());
     if (status != ERROR_SUCCESS) {
         return RegistryKey();
     }
-    return RegistryKey(std::make_unique<State>(State{win32::UniqueKey(key), std::nullopt}),
-                       disposition == REG_CREATED_NEW_KEY);
+    return RegistryKey(std::move(state), disposition == REG_CREATED_NEW_KEY);
 }
 
 RegistryKey RegistryKey::OpenUnlessLink(const std::wstring& path, RegistryAccess access)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, static_cast<REGSAM>(access), &key) !=
-        ERROR_SUCCESS) {
+    auto state = std::make_unique<State>(State{{}, path, std::nullopt});
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, static_cast<REGSAM>(access),
+                      state->key.Put()) != ERROR_SUCCESS) {
         return RegistryKey();
     }
-    RegistryKey asItself(std::make_unique<State>(State{win32::UniqueKey(key), std::nullopt}), false);
-    if (asItself.state_->LooksLikeLink()) {
-        // Opened as itself, a link leads the walk nowhere; what is left is to tell it from a real key
-        // holding the same. Only a link leads elsewhere when followed, or nowhere at all: to a
-        // missing key, or round to itself.
-        const RegistryKey followed = Open(path, access, false);
-        if (!followed.IsOpen() || FullName(followed.state_->key.Get()) != FullName(key)) {
-            return RegistryKey();
-        }
+    RegistryKey asItself(std::move(state), false);
+    return asItself.IsLink() ? RegistryKey() : std::move(asItself);
+}
+
+RegistryKey RegistryKey::CreateAsItself(const RegistryKey* base, const std::wstring& path, RegistryAccess access)
+{
+    auto state =
+        std::make_unique<State>(State{{}, base != nullptr ? base->state_->path + L"\\" + path : path, std::nullopt});
+    DWORD disposition = REG_OPENED_EXISTING_KEY;
+    if (RegCreateKeyExW(base != nullptr ? base->state_->key.Get() : HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE | REG_OPTION_OPEN_LINK, static_cast<REGSAM>(access), nullptr,
+                        state->key.Put(), &disposition) != ERROR_SUCCESS) {
+        return RegistryKey();
     }
-    return asItself;
+    return RegistryKey(std::move(state), disposition == REG_CREATED_NEW_KEY);
+}
+
+bool RegistryKey::IsLink() const
+{
+    // Opened as itself, a link leads nowhere; what is left is to tell it from a real key holding the
+    // same. Only a link leads elsewhere when followed, or nowhere at all: to a missing key, or round
+    // to itself.
+    if (wasCreated_ || !state_->LooksLikeLink()) {
+        return false;
+    }
+    const RegistryKey followed = Open(state_->path, RegistryAccess::KeyRead, false);
+    return !followed.IsOpen() || FullName(followed.state_->key.Get()) != FullName(state_->key.Get());
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const

@@ -15,12 +15,7 @@ public:
 
     UniqueHandle() = default;
     explicit UniqueHandle(Handle handle) : handle_(handle) {}
-    ~UniqueHandle()
-    {
-        if (IsValid()) {
-            Traits::Close(handle_);
-        }
-    }
+    ~UniqueHandle() { Reset(); }
     UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, Traits::None())) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept
     {
@@ -33,20 +28,38 @@ public:
 
     Handle Get() const { return handle_; }
     bool IsValid() const { return handle_ != Traits::None(); }
+    // For a call that opens into an out-parameter: closes what is held, then hands over the place
+    // the new handle goes, so that it lands straight in its owner.
+    Handle* Put()
+    {
+        Reset();
+        return &handle_;
+    }
 
 private:
+    void Reset()
+    {
+        if (IsValid()) {
+            Traits::Close(std::exchange(handle_, Traits::None()));
+        }
+    }
+
     Handle handle_ = Traits::None();
 };
 
-struct FileTraits {
+// A kernel object other than a file: a process, a thread, an access token. "No handle" is null.
+struct ObjectTraits {
     using Handle = HANDLE;
-    static Handle None() { return INVALID_HANDLE_VALUE; }
+    static Handle None() { return nullptr; }
     static void Close(Handle handle) { CloseHandle(handle); }
 };
 
-struct FindTraits {
-    using Handle = HANDLE;
+// The file calls report "no handle" as INVALID_HANDLE_VALUE instead.
+struct FileTraits : ObjectTraits {
     static Handle None() { return INVALID_HANDLE_VALUE; }
+};
+
+struct FindTraits : FileTraits {
     static void Close(Handle handle) { FindClose(handle); }
 };
 

@@ -5,7 +5,7 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 REQUIRED_PACKAGES=(cmake make g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
   binutils-mingw-w64-x86-64 googletest libgtest-dev wine wine64 xvfb xdotool zip python3 clang-format
-  osslsigncode openssl)
+  osslsigncode openssl acl)
 
 say() { printf '\n== %s\n' "$*"; }
 

@@ -17,16 +17,6 @@ std::vector<std::byte> Bytes(std::initializer_list<unsigned> values)
     return bytes;
 }
 
-std::vector<std::byte> Utf16(const std::wstring& text)
-{
-    std::vector<std::byte> bytes;
-    for (const wchar_t unit : text) {
-        bytes.push_back(static_cast<std::byte>(static_cast<unsigned>(unit) & 0xFF));
-        bytes.push_back(static_cast<std::byte>(static_cast<unsigned>(unit) >> 8 & 0xFF));
-    }
-    return bytes;
-}
-
 std::wstring MessageOf(const std::function<void()>& action)
 {
     try {
@@ -55,26 +45,26 @@ TEST_F(RegistryTest, ReadsTextUpToItsFirstNulWhateverItsShape)
         std::vector<std::byte> data;
         std::wstring text;
     };
-    std::vector<std::byte> noNul = Utf16(L"abc");
-    std::vector<std::byte> oddCount = Utf16(L"abc");
+    std::vector<std::byte> noNul = Utf16Bytes(L"abc");
+    std::vector<std::byte> oddCount = Utf16Bytes(L"abc");
     oddCount.push_back(std::byte{'d'});
-    std::vector<std::byte> innerNul = Utf16(std::wstring(L"avant\0après", 11));
+    std::vector<std::byte> innerNul = Utf16Bytes(std::wstring(L"avant\0après", 11));
     const std::wstring large(1 << 19, L'x');
     const Case cases[] = {
-        {"terminated", 1, Utf16(std::wstring(L"abc\0", 4)), L"abc"},
-        {"no terminating NUL", 1, noNul, L"abc"},
-        {"odd number of bytes", 1, oddCount, L"abc"},
-        {"NUL inside", 1, innerNul, L"avant"},
-        {"expandable", 2, Utf16(L"%TEMP%\\x"), L"%TEMP%\\x"},
-        {"empty", 1, {}, L""},
-        {"a single byte", 1, Bytes({'a'}), L""},
-        {"a lone NUL", 1, Bytes({0, 0}), L""},
-        {"accents", 1, Utf16(L"Fambrélune"), L"Fambrélune"},
-        {"one megabyte", 1, Utf16(large), large},
+        {"terminated", RegistryValue::kText, Utf16Bytes(std::wstring(L"abc\0", 4)), L"abc"},
+        {"no terminating NUL", RegistryValue::kText, noNul, L"abc"},
+        {"odd number of bytes", RegistryValue::kText, oddCount, L"abc"},
+        {"NUL inside", RegistryValue::kText, innerNul, L"avant"},
+        {"expandable", RegistryValue::kExpandableText, Utf16Bytes(L"%TEMP%\\x"), L"%TEMP%\\x"},
+        {"empty", RegistryValue::kText, {}, L""},
+        {"a single byte", RegistryValue::kText, Bytes({'a'}), L""},
+        {"a lone NUL", RegistryValue::kText, Bytes({0, 0}), L""},
+        {"accents", RegistryValue::kText, Utf16Bytes(L"Fambrélune"), L"Fambrélune"},
+        {"one megabyte", RegistryValue::kText, Utf16Bytes(large), large},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
-        World().registry.SetValue(kKey, L"Texte", c.type, c.data);
+        World().registry.SetValue(kKey, {L"Texte", c.type, c.data});
 
         EXPECT_EQ(OpenedOn(kKey).ReadString(L"Texte"), c.text);
     }
@@ -90,9 +80,9 @@ TEST_F(RegistryTest, ReadsTextAsEmptyWhenThereIsNone)
 TEST_F(RegistryTest, ReportsDataItCantReadAsTheFrameworkDoes)
 {
     auto& registry = World().registry;
-    registry.SetValue(kKey, L"Court", 4, Bytes({1, 2}));
-    registry.SetValue(kKey, L"Binaire", 3, Bytes({1, 2, 3, 4}));
-    registry.SetDword(kKey, L"Nombre", 1);
+    registry.SetValue(kKey, {L"Court", RegistryValue::kDword, Bytes({1, 2})});
+    registry.SetValue(kKey, {L"Binaire", RegistryValue::kBinary, Bytes({1, 2, 3, 4})});
+    registry.SetValue(kKey, RegistryValue::Dword(L"Nombre", 1));
     const TRegistry opened = OpenedOn(kKey);
     const TRegistry closed(RegistryAccess::KeyRead);
 
@@ -105,8 +95,8 @@ TEST_F(RegistryTest, ReportsDataItCantReadAsTheFrameworkDoes)
 
 TEST_F(RegistryTest, ReadsSignedIntegers)
 {
-    World().registry.SetDword(kKey, L"Negatif", 0xFFFFFFFF);
-    World().registry.SetDword(kKey, L"Grand", 0x7FFFFFFF);
+    World().registry.SetValue(kKey, RegistryValue::Dword(L"Negatif", 0xFFFFFFFF));
+    World().registry.SetValue(kKey, RegistryValue::Dword(L"Grand", 0x7FFFFFFF));
     const TRegistry opened = OpenedOn(kKey);
     EXPECT_EQ(opened.ReadInteger(L"Negatif"), -1);
     EXPECT_EQ(opened.ReadInteger(L"Grand"), 0x7FFFFFFF);
@@ -119,14 +109,17 @@ TEST_F(RegistryTest, TellsTheKindOfEachValue)
         std::size_t size;
         TRegDataType kind;
     };
+    using V = RegistryValue;
+    const std::uint32_t unknownToTheRegistry = 0x12345678;
     const Case cases[] = {
-        {0, 0, rdUnknown}, {1, 2, rdString},  {2, 2, rdExpandString}, {3, 5, rdBinary},
-        {4, 4, rdInteger}, {4, 2, rdUnknown}, {4, 8, rdUnknown},      {4, 0, rdUnknown},
-        {5, 4, rdUnknown}, {7, 4, rdUnknown}, {11, 8, rdUnknown},     {0x12345678, 1, rdUnknown},
+        {V::kNone, 0, rdUnknown},      {V::kText, 2, rdString},   {V::kExpandableText, 2, rdExpandString},
+        {V::kBinary, 5, rdBinary},     {V::kDword, 4, rdInteger}, {V::kDword, 2, rdUnknown},
+        {V::kDword, 8, rdUnknown},     {V::kDword, 0, rdUnknown}, {V::kLink, 4, rdUnknown},
+        {V::kMultiText, 4, rdUnknown}, {V::kQword, 8, rdUnknown}, {unknownToTheRegistry, 1, rdUnknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.size) + " bytes");
-        World().registry.SetValue(kKey, L"V", c.type, std::vector<std::byte>(c.size));
+        World().registry.SetValue(kKey, {L"V", c.type, std::vector<std::byte>(c.size)});
         EXPECT_EQ(OpenedOn(kKey).GetDataType(L"V"), c.kind);
     }
     EXPECT_EQ(OpenedOn(kKey).GetDataType(L"Absente"), rdUnknown);
@@ -134,7 +127,7 @@ TEST_F(RegistryTest, TellsTheKindOfEachValue)
 
 TEST_F(RegistryTest, ComparesNamesWithoutRegardToLetterCase)
 {
-    World().registry.SetString(kKey + L"\\Sous", L"Valeur", L"x");
+    World().registry.SetValue(kKey + L"\\Sous", RegistryValue::String(L"Valeur", L"x"));
     TRegistry registry(RegistryAccess::KeyRead);
 
     EXPECT_TRUE(registry.KeyExists(L"SOFTWARE\\essai\\SOUS\\"));
@@ -145,7 +138,7 @@ TEST_F(RegistryTest, ComparesNamesWithoutRegardToLetterCase)
 
 TEST_F(RegistryTest, AFailedOpenLeavesNoKeyOpen)
 {
-    World().registry.SetString(kKey, L"Valeur", L"x");
+    World().registry.SetValue(kKey, RegistryValue::String(L"Valeur", L"x"));
     World().registry.AddKey(kKey + L"\\Sous");
     TRegistry registry(RegistryAccess::KeyAllAccess);
     ASSERT_TRUE(registry.OpenKey(kKey, false));
@@ -162,7 +155,7 @@ TEST_F(RegistryTest, AFailedOpenLeavesNoKeyOpen)
 TEST_F(RegistryTest, OpensThroughRegistryLinksUnlessTheKeyItselfIsOne)
 {
     auto& registry = World().registry;
-    registry.SetString(kKey + L"\\Cible", L"Valeur", L"x");
+    registry.SetValue(kKey + L"\\Cible", RegistryValue::String(L"Valeur", L"x"));
     registry.AddLink(kKey + L"\\Lien", kKey + L"\\Cible");
     registry.AddLink(kKey + L"\\Soi", kKey + L"\\Soi");
     registry.AddLink(kKey + L"\\Nulle", kKey + L"\\Absente");
@@ -179,14 +172,36 @@ TEST_F(RegistryTest, OpensThroughRegistryLinksUnlessTheKeyItselfIsOne)
         SCOPED_TRACE(c.path);
         TRegistry followed(RegistryAccess::KeyRead);
         TRegistry unlessLink(RegistryAccess::KeyRead);
+        TRegistry asItself(RegistryAccess::KeyAllAccess);
 
         EXPECT_EQ(followed.OpenKey(kKey + L"\\" + c.path, false), c.opens);
         EXPECT_EQ(unlessLink.OpenKeyUnlessLink(kKey + L"\\" + c.path), c.opensUnlessLink);
         EXPECT_EQ(followed.ReadString(L"Valeur"), c.opens ? L"x" : L"");
+        ASSERT_TRUE(asItself.CreateKeyAsItself(kKey + L"\\" + c.path));
+        EXPECT_EQ(asItself.CurrentKeyIsLink(), !c.opensUnlessLink);
+        EXPECT_FALSE(asItself.CreatedKey());
     }
+    EXPECT_EQ(registry.FindKey(kKey + L"\\Absente"), nullptr);
     // A link on the way to a key is followed all the same.
     registry.AddKey(kKey + L"\\Cible\\Sous");
     EXPECT_TRUE(TRegistry(RegistryAccess::KeyRead).OpenKeyUnlessLink(kKey + L"\\Lien\\Sous"));
+}
+
+TEST_F(RegistryTest, CreatesKeysBelowAnOpenKey)
+{
+    World().registry.AddKey(kKey + L"\\Base\\Deja");
+    TRegistry base(RegistryAccess::KeyAllAccess);
+    ASSERT_TRUE(base.CreateKeyAsItself(kKey + L"\\Base"));
+    EXPECT_FALSE(base.CreatedKey());
+    TRegistry below(RegistryAccess::KeyAllAccess);
+
+    ASSERT_TRUE(below.CreateKeyAsItself(base, L"Neuve\\Plus"));
+    EXPECT_TRUE(below.CreatedKey());
+    below.WriteInteger(L"Nombre", 1);
+    EXPECT_NE(World().registry.FindKey(kKey + L"\\Base\\Neuve\\Plus")->FindValue(L"Nombre"), nullptr);
+    ASSERT_TRUE(below.CreateKeyAsItself(base, L"Deja"));
+    EXPECT_FALSE(below.CreatedKey());
+    EXPECT_FALSE(below.CreateKeyAsItself(TRegistry(RegistryAccess::KeyAllAccess), L"Neuve"));
 }
 
 TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
@@ -194,9 +209,9 @@ TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
     auto& registry = World().registry;
     const std::wstring longName(16383, L'n');
     const std::wstring longKey(255, L'k');
-    registry.SetString(kKey, L"Zeta", L"");
-    registry.SetString(kKey, L"", L"défaut");
-    registry.SetString(kKey, longName, L"");
+    registry.SetValue(kKey, RegistryValue::String(L"Zeta", L""));
+    registry.SetValue(kKey, RegistryValue::String(L"", L"défaut"));
+    registry.SetValue(kKey, RegistryValue::String(longName, L""));
     registry.AddKey(kKey + L"\\B");
     registry.AddKey(kKey + L"\\" + longKey);
     const TRegistry opened = OpenedOn(kKey);
@@ -209,13 +224,13 @@ TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
 TEST_F(RegistryTest, ListsValuesWithTheirDataAsTheyReadOneByOne)
 {
     auto& registry = World().registry;
-    std::vector<std::byte> oddCount = Utf16(L"abc");
+    std::vector<std::byte> oddCount = Utf16Bytes(L"abc");
     oddCount.push_back(std::byte{'d'});
-    registry.SetValue(kKey, L"Impair", 1, oddCount);
-    registry.SetExpandString(kKey, L"Chemin", L"%TEMP%");
-    registry.SetDword(kKey, L"Nombre", 0xFFFFFFFE);
-    registry.SetValue(kKey, L"Court", 4, Bytes({1, 2}));
-    registry.SetValue(kKey, L"Bloc", 3, Bytes({1}));
+    registry.SetValue(kKey, {L"Impair", RegistryValue::kText, oddCount});
+    registry.SetValue(kKey, RegistryValue::ExpandString(L"Chemin", L"%TEMP%"));
+    registry.SetValue(kKey, RegistryValue::Dword(L"Nombre", 0xFFFFFFFE));
+    registry.SetValue(kKey, {L"Court", RegistryValue::kDword, Bytes({1, 2})});
+    registry.SetValue(kKey, {L"Bloc", RegistryValue::kBinary, Bytes({1})});
     const TRegistry opened = OpenedOn(kKey);
 
     const std::vector<RegistryValue> values = opened.GetValues();
@@ -263,7 +278,7 @@ TEST_F(RegistryTest, WritesEachKindCreatingKeysOnlyWhenAsked)
     EXPECT_EQ(registry.ReadString(L"Chemin"), L"%TEMP%");
     EXPECT_EQ(registry.ReadInteger(L"Nombre"), -2);
     const auto* stored = World().registry.FindKey(kKey + L"\\Neuve\\Plus")->FindValue(L"Texte");
-    EXPECT_EQ(stored->bytes, Utf16(std::wstring(L"hiver\0", 6)));
+    EXPECT_EQ(stored->bytes, Utf16Bytes(std::wstring(L"hiver\0", 6)));
 }
 
 TEST_F(RegistryTest, AReadOnlyHandleRefusesWrites)

@@ -1,6 +1,7 @@
 #include "settings_migration/copy_value.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "platform/exception.h"
@@ -10,6 +11,7 @@
 namespace settings_migration {
 namespace {
 
+using platform::RegistryValue;
 using testing_support::TreeAt;
 
 const std::wstring kSource = L"Software\\ORVE\\Fambrelune2021\\";
@@ -65,7 +67,7 @@ TEST_F(CopyValueTest, SkipsValuesWhosePathHoldsAnExcludedName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key + L"\\" + c.name);
         platform::fake::ResetWorld();
-        World().registry.SetString(kSource + c.key, c.name, L"valeur");
+        World().registry.SetValue(kSource + c.key, RegistryValue::String(c.name, L"valeur"));
 
         Copy(c.key, {c.name});
 
@@ -80,13 +82,15 @@ TEST_F(CopyValueTest, SkipsValuesWhosePathHoldsAnExcludedName)
 TEST_F(CopyValueTest, CarriesStringsExpandableStringsAndIntegersOnly)
 {
     auto& registry = World().registry;
-    registry.SetString(kSource + L"Options", L"Texte", L"bonjour");
-    registry.SetExpandString(kSource + L"Options", L"Chemin", L"%USERPROFILE%\\Fambrelune");
-    registry.SetDword(kSource + L"Options", L"Taille", 0xFFFFFFFE);
-    registry.SetValue(kSource + L"Options", L"Bloc", 3, {std::byte{1}, std::byte{2}});
-    registry.SetValue(kSource + L"Options", L"Liste", 7, {std::byte{'a'}, std::byte{0}, std::byte{0}, std::byte{0}});
-    registry.SetValue(kSource + L"Options", L"Grand", 11, std::vector<std::byte>(8, std::byte{1}));
-    registry.SetValue(kSource + L"Options", L"Rien", 0, {});
+    registry.SetValue(kSource + L"Options", RegistryValue::String(L"Texte", L"bonjour"));
+    registry.SetValue(kSource + L"Options", RegistryValue::ExpandString(L"Chemin", L"%USERPROFILE%\\Fambrelune"));
+    registry.SetValue(kSource + L"Options", RegistryValue::Dword(L"Taille", 0xFFFFFFFE));
+    registry.SetValue(kSource + L"Options", {L"Bloc", RegistryValue::kBinary, {std::byte{1}, std::byte{2}}});
+    registry.SetValue(
+        kSource + L"Options",
+        {L"Liste", RegistryValue::kMultiText, {std::byte{'a'}, std::byte{0}, std::byte{0}, std::byte{0}}});
+    registry.SetValue(kSource + L"Options", {L"Grand", RegistryValue::kQword, std::vector<std::byte>(8, std::byte{1})});
+    registry.SetValue(kSource + L"Options", {L"Rien", RegistryValue::kNone, {}});
 
     Copy(L"Options", {L"Texte", L"Chemin", L"Taille", L"Bloc", L"Liste", L"Grand", L"Rien"});
 
@@ -101,7 +105,7 @@ TEST_F(CopyValueTest, CarriesStringsExpandableStringsAndIntegersOnly)
 
 TEST_F(CopyValueTest, AKindNotCarriedStillCreatesItsTargetKey)
 {
-    World().registry.SetValue(kSource + L"Options\\Binaire", L"Bloc", 3, {std::byte{1}});
+    World().registry.SetValue(kSource + L"Options\\Binaire", {L"Bloc", RegistryValue::kBinary, {std::byte{1}}});
 
     Copy(L"Options\\Binaire", {L"Bloc"});
 
@@ -117,21 +121,21 @@ TEST_F(CopyValueTest, NeverOverwritesAValueWhateverItsKindOrLetterCase)
         std::uint32_t sourceType;
     };
     const Case cases[] = {
-        {L"Valeur", 7, L"Valeur", 4},
-        {L"Valeur", 7, L"Valeur", 1},
-        {L"Valeur", 7, L"Valeur", 2},
-        {L"VALEUR", 7, L"valeur", 4},
-        {L"", 7, L"", 1},
+        {L"Valeur", 7, L"Valeur", RegistryValue::kDword},
+        {L"Valeur", 7, L"Valeur", RegistryValue::kText},
+        {L"Valeur", 7, L"Valeur", RegistryValue::kExpandableText},
+        {L"VALEUR", 7, L"valeur", RegistryValue::kDword},
+        {L"", 7, L"", RegistryValue::kText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sourceName + L" of type " + std::to_wstring(c.sourceType));
         platform::fake::ResetWorld();
         auto& registry = World().registry;
-        registry.SetDword(kTarget + L"Options", c.targetName, c.targetValue);
-        if (c.sourceType == 4) {
-            registry.SetDword(kSource + L"Options", c.sourceName, 99);
+        registry.SetValue(kTarget + L"Options", RegistryValue::Dword(c.targetName, c.targetValue));
+        if (c.sourceType == RegistryValue::kDword) {
+            registry.SetValue(kSource + L"Options", RegistryValue::Dword(c.sourceName, 99));
         } else {
-            registry.SetValue(kSource + L"Options", c.sourceName, c.sourceType, {std::byte{'x'}, std::byte{0}});
+            registry.SetValue(kSource + L"Options", {c.sourceName, c.sourceType, {std::byte{'x'}, std::byte{0}}});
         }
 
         Copy(L"Options", {c.sourceName});
@@ -142,7 +146,7 @@ TEST_F(CopyValueTest, NeverOverwritesAValueWhateverItsKindOrLetterCase)
 
 TEST_F(CopyValueTest, CarriesTheUnnamedDefaultValue)
 {
-    World().registry.SetString(kSource + L"Options", L"", L"défaut");
+    World().registry.SetValue(kSource + L"Options", RegistryValue::String(L"", L"défaut"));
 
     Copy(L"Options", {L""});
 
@@ -154,6 +158,10 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
     const std::wstring documents = L"C:\\Users\\Utilisateur\\Documents\\";
     const std::wstring oldFile = documents + L"Mes descriptifs 2021\\notes2021.txt";
     const std::wstring newFile = documents + L"Mes descriptifs 2022\\notes2022.txt";
+    const std::string content = "ancien";
+    // The mark of a document that came from the internet, which the system warns of when it opens.
+    const std::string markOfTheWeb = "[ZoneTransfer]\r\nZoneId=3\r\n";
+    using Streams = std::map<std::wstring, std::string>;
     struct Case {
         std::string name;
         bool oldFileThere;
@@ -162,15 +170,24 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         std::optional<std::size_t> spaceLeft;
         std::wstring expectedValue;  // empty: the value is dropped
         std::string expectedNewContent;
+        Streams expectedNewStreams;
     };
     const Case cases[] = {
-        {"copied, then carried", true, true, false, {}, L"sz:" + newFile, "ancien"},
-        {"no document to copy", false, true, false, {}, L"", ""},
-        {"no folder to copy it to", true, false, false, {}, L"", ""},
-        {"copy cut short, nothing kept", true, true, false, 3, L"", ""},
-        {"already there, left alone", true, true, true, {}, L"sz:" + newFile, "déjà là"},
-        {"already there, nothing to copy", false, true, true, {}, L"sz:" + newFile, "déjà là"},
-        {"already there, no space needed", true, true, true, 0, L"sz:" + newFile, "déjà là"},
+        {"copied with its mark, then carried",
+         true,
+         true,
+         false,
+         {},
+         L"sz:" + newFile,
+         content,
+         Streams{{L"Zone.Identifier", markOfTheWeb}}},
+        {"no document to copy", false, true, false, {}, L"", "", {}},
+        {"no folder to copy it to", true, false, false, {}, L"", "", {}},
+        {"copy cut short in the content, nothing kept", true, true, false, 3, L"", "", {}},
+        {"copy cut short in the mark, nothing kept", true, true, false, content.size() + 5, L"", "", {}},
+        {"already there, left alone", true, true, true, {}, L"sz:" + newFile, "déjà là", {}},
+        {"already there, nothing to copy", false, true, true, {}, L"sz:" + newFile, "déjà là", {}},
+        {"already there, no space needed", true, true, true, 0, L"sz:" + newFile, "déjà là", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +195,8 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         auto& files = World().files;
         files.AddFolder(documents + L"Mes descriptifs 2021");
         if (c.oldFileThere) {
-            files.AddFile(oldFile, "ancien");
+            files.AddFile(oldFile, content);
+            files.Find(oldFile)->namedStreams[L"Zone.Identifier"] = markOfTheWeb;
         }
         if (c.newFolderThere) {
             files.AddFolder(documents + L"Mes descriptifs 2022");
@@ -187,7 +205,7 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
             files.AddFile(newFile, "déjà là");
         }
         files.spaceLeft = c.spaceLeft;
-        World().registry.SetString(kSource + L"Fichiers", L"Dernier", oldFile);
+        World().registry.SetValue(kSource + L"Fichiers", RegistryValue::String(L"Dernier", oldFile));
 
         Copy(L"Fichiers", {L"Dernier"});
 
@@ -197,6 +215,7 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         EXPECT_EQ(TreeAt(kTarget + L"Fichiers"), expected);
         const auto* copy = files.Find(newFile);
         EXPECT_EQ(copy != nullptr ? copy->content : "", c.expectedNewContent);
+        EXPECT_EQ(copy != nullptr ? copy->namedStreams : Streams{}, c.expectedNewStreams);
         EXPECT_NE(files.Find(oldFile) != nullptr, !c.oldFileThere);
     }
 }
@@ -208,11 +227,11 @@ TEST_F(CopyValueTest, RewritesOnlyPlainStringsThatHoldTheMarker)
     files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022\\Dossier");
     files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
     auto& registry = World().registry;
-    registry.SetString(kSource + L"F", L"UnDossier", L"C:\\Docs\\Mes descriptifs 2021\\Dossier");
-    registry.SetExpandString(kSource + L"F", L"Etendu", L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
-    registry.SetString(kSource + L"F", L"Casse", L"C:\\Docs\\mes descriptifs 2021\\a.txt");
-    registry.SetString(kSource + L"F", L"SansEspace", L"C:\\Docs\\Mes descriptifs2021\\a.txt");
-    registry.SetString(kSource + L"F", L"Annee", L"Copie de 2021");
+    registry.SetValue(kSource + L"F", RegistryValue::String(L"UnDossier", L"C:\\Docs\\Mes descriptifs 2021\\Dossier"));
+    registry.SetValue(kSource + L"F", RegistryValue::ExpandString(L"Etendu", L"C:\\Docs\\Mes descriptifs 2021\\a.txt"));
+    registry.SetValue(kSource + L"F", RegistryValue::String(L"Casse", L"C:\\Docs\\mes descriptifs 2021\\a.txt"));
+    registry.SetValue(kSource + L"F", RegistryValue::String(L"SansEspace", L"C:\\Docs\\Mes descriptifs2021\\a.txt"));
+    registry.SetValue(kSource + L"F", RegistryValue::String(L"Annee", L"Copie de 2021"));
 
     Copy(L"F", {L"UnDossier", L"Etendu", L"Casse", L"SansEspace", L"Annee"});
 
@@ -229,9 +248,10 @@ TEST_F(CopyValueTest, RewritesOnlyPlainStringsThatHoldTheMarker)
 TEST_F(CopyValueTest, ADwordThatIsNotFourBytesIsNotCarried)
 {
     auto& registry = World().registry;
-    registry.SetValue(kSource + L"Options", L"Court", 4, {std::byte{1}, std::byte{2}});
-    registry.SetValue(kSource + L"Options", L"Long", 4, std::vector<std::byte>(8, std::byte{0xFF}));
-    registry.SetValue(kSource + L"Options", L"Vide", 4, {});
+    registry.SetValue(kSource + L"Options", {L"Court", RegistryValue::kDword, {std::byte{1}, std::byte{2}}});
+    registry.SetValue(kSource + L"Options",
+                      {L"Long", RegistryValue::kDword, std::vector<std::byte>(8, std::byte{0xFF})});
+    registry.SetValue(kSource + L"Options", {L"Vide", RegistryValue::kDword, {}});
 
     EXPECT_NO_THROW(Copy(L"Options", {L"Court", L"Long", L"Vide"}));
 
@@ -240,7 +260,7 @@ TEST_F(CopyValueTest, ADwordThatIsNotFourBytesIsNotCarried)
 
 TEST_F(CopyValueTest, ARefusedWriteRaisesTheRegistryError)
 {
-    World().registry.SetString(kSource + L"Options", L"Texte", L"bonjour");
+    World().registry.SetValue(kSource + L"Options", RegistryValue::String(L"Texte", L"bonjour"));
     World().registry.AddKey(kTarget + L"Options").acceptsWrites = false;
 
     try {

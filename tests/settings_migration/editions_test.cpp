@@ -33,12 +33,13 @@ TEST_F(EditionsTest, ProbesTheEarlierEditionsNewestFirst)
         for (const std::wstring& year : c.keys) {
             World().registry.AddKey(L"Software\\ORVE\\Fambrelune" + year);
         }
-        const std::wstring key = FindPreviousEditionKey();
+        const auto previous = FindPreviousEdition();
 
-        const std::wstring expectedKey =
-            c.expectedYear.empty() ? L"" : L"Software\\ORVE\\Fambrelune" + c.expectedYear + L"\\";
-        EXPECT_EQ(key, expectedKey);
-        EXPECT_EQ(PreviousEditionYear(key), c.expectedYear);
+        ASSERT_EQ(previous.has_value(), !c.expectedYear.empty());
+        if (previous) {
+            EXPECT_EQ(previous->year, c.expectedYear);
+            EXPECT_EQ(previous->key, L"Software\\ORVE\\Fambrelune" + c.expectedYear + L"\\");
+        }
     }
 }
 
@@ -47,7 +48,7 @@ TEST_F(EditionsTest, AnEditionKeyThatCantBeReadCountsAsAbsent)
     World().registry.AddKey(L"Software\\ORVE\\Fambrelune2021").opens = false;
     World().registry.AddKey(L"Software\\ORVE\\Fambrelune2018");
 
-    EXPECT_EQ(FindPreviousEditionKey(), L"Software\\ORVE\\Fambrelune2018\\");
+    EXPECT_EQ(FindPreviousEdition()->key, L"Software\\ORVE\\Fambrelune2018\\");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 namespace settings_migration {
 namespace {
 
+using platform::RegistryValue;
 using testing_support::TreeAt;
 
 const std::wstring k2021 = L"Software\\ORVE\\Fambrelune2021\\";
@@ -19,13 +20,14 @@ protected:
 
 TEST_F(MigrateSettingsTest, CarriesEverySubkeyTreeButNotTheEditionsOwnValues)
 {
-    Registry().SetString(k2021, L"Installation", L"C:\\Programmes");
-    Registry().SetString(k2021 + L"Options", L"Langue", L"fr");
-    Registry().SetDword(k2021 + L"Options", L"IntervalVerifMAJ", 7);
-    Registry().SetDword(k2021 + L"Options\\Couleurs", L"Fond", 3);
-    Registry().SetString(k2021 + L"Options\\Couleurs\\Vide\\PlusVide", L"Premier Lancement", L"oui");
+    Registry().SetValue(k2021, RegistryValue::String(L"Installation", L"C:\\Programmes"));
+    Registry().SetValue(k2021 + L"Options", RegistryValue::String(L"Langue", L"fr"));
+    Registry().SetValue(k2021 + L"Options", RegistryValue::Dword(L"IntervalVerifMAJ", 7));
+    Registry().SetValue(k2021 + L"Options\\Couleurs", RegistryValue::Dword(L"Fond", 3));
+    Registry().SetValue(k2021 + L"Options\\Couleurs\\Vide\\PlusVide",
+                        RegistryValue::String(L"Premier Lancement", L"oui"));
     Registry().AddKey(k2021 + L"Options\\SansRien");
-    Registry().SetExpandString(k2021 + L"Fenetres\\Principale", L"Gabarit", L"%APPDATA%\\g.xml");
+    Registry().SetValue(k2021 + L"Fenetres\\Principale", RegistryValue::ExpandString(L"Gabarit", L"%APPDATA%\\g.xml"));
 
     MigrateSettings();
 
@@ -43,8 +45,8 @@ TEST_F(MigrateSettingsTest, CarriesEverySubkeyTreeButNotTheEditionsOwnValues)
 
 TEST_F(MigrateSettingsTest, WalksSubkeysBeforeValues)
 {
-    Registry().SetString(k2021 + L"Options", L"Premiere", L"a");
-    Registry().SetString(k2021 + L"Options\\Sous", L"Seconde", L"b");
+    Registry().SetValue(k2021 + L"Options", RegistryValue::String(L"Premiere", L"a"));
+    Registry().SetValue(k2021 + L"Options\\Sous", RegistryValue::String(L"Seconde", L"b"));
     Registry().AddKey(k2022 + L"Options\\Sous").acceptsWrites = false;
 
     EXPECT_THROW(MigrateSettings(), platform::ERegistryException);
@@ -54,7 +56,7 @@ TEST_F(MigrateSettingsTest, WalksSubkeysBeforeValues)
 
 TEST_F(MigrateSettingsTest, WithNoEarlierEditionWritesNothingAtAll)
 {
-    Registry().SetString(L"Software\\ORVE\\Fambrelune2008\\Options", L"Langue", L"fr");
+    Registry().SetValue(L"Software\\ORVE\\Fambrelune2008\\Options", RegistryValue::String(L"Langue", L"fr"));
 
     MigrateSettings();
 
@@ -64,8 +66,8 @@ TEST_F(MigrateSettingsTest, WithNoEarlierEditionWritesNothingAtAll)
 
 TEST_F(MigrateSettingsTest, CarriesOnlyTheNewestEarlierEdition)
 {
-    Registry().SetString(L"Software\\ORVE\\Fambrelune2019\\Options", L"De2019", L"oui");
-    Registry().SetString(L"Software\\ORVE\\Fambrelune2016\\Options", L"De2016", L"oui");
+    Registry().SetValue(L"Software\\ORVE\\Fambrelune2019\\Options", RegistryValue::String(L"De2019", L"oui"));
+    Registry().SetValue(L"Software\\ORVE\\Fambrelune2016\\Options", RegistryValue::String(L"De2016", L"oui"));
 
     MigrateSettings();
 
@@ -74,9 +76,9 @@ TEST_F(MigrateSettingsTest, CarriesOnlyTheNewestEarlierEdition)
 
 TEST_F(MigrateSettingsTest, KeepsWhatTheCurrentEditionHoldsAndAddsWhatItLacks)
 {
-    Registry().SetString(k2022 + L"Options", L"Langue", L"en");
-    Registry().SetString(k2021 + L"Options", L"Langue", L"fr");
-    Registry().SetString(k2021 + L"Options", L"Theme", L"sombre");
+    Registry().SetValue(k2022 + L"Options", RegistryValue::String(L"Langue", L"en"));
+    Registry().SetValue(k2021 + L"Options", RegistryValue::String(L"Langue", L"fr"));
+    Registry().SetValue(k2021 + L"Options", RegistryValue::String(L"Theme", L"sombre"));
 
     MigrateSettings();
 
@@ -87,9 +89,9 @@ TEST_F(MigrateSettingsTest, ASecondRunOnlyAddsDocumentsThatHaveSinceAppeared)
 {
     World().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt", "a");
     World().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\b.txt", "b");
-    Registry().SetString(k2021 + L"Fichiers", L"A", L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
-    Registry().SetString(k2021 + L"Fichiers", L"B", L"C:\\Docs\\Mes descriptifs 2021\\b.txt");
-    Registry().SetDword(k2021 + L"Options", L"Zoom", 120);
+    Registry().SetValue(k2021 + L"Fichiers", RegistryValue::String(L"A", L"C:\\Docs\\Mes descriptifs 2021\\a.txt"));
+    Registry().SetValue(k2021 + L"Fichiers", RegistryValue::String(L"B", L"C:\\Docs\\Mes descriptifs 2021\\b.txt"));
+    Registry().SetValue(k2021 + L"Options", RegistryValue::Dword(L"Zoom", 120));
 
     MigrateSettings();
     const auto afterFirstRun = TreeAt(k2022);
@@ -113,8 +115,9 @@ TEST_F(MigrateSettingsTest, ADocumentCopyCutShortWaitsWholeForALaterRun)
     const std::string plan(1000, 'p');
     World().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf", plan);
     World().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
-    Registry().SetString(k2021 + L"Fichiers", L"Plan", L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf");
-    Registry().SetDword(k2021 + L"Fichiers", L"Zoom", 120);
+    Registry().SetValue(k2021 + L"Fichiers",
+                        RegistryValue::String(L"Plan", L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf"));
+    Registry().SetValue(k2021 + L"Fichiers", RegistryValue::Dword(L"Zoom", 120));
 
     World().files.spaceLeft = 100;
     MigrateSettings();
@@ -133,10 +136,10 @@ TEST_F(MigrateSettingsTest, ADocumentCopyCutShortWaitsWholeForALaterRun)
 
 TEST_F(MigrateSettingsTest, ARegistryErrorEndsTheRunKeepingWhatWasWritten)
 {
-    Registry().SetString(k2021 + L"A", L"Avant", L"1");
-    Registry().SetString(k2021 + L"B", L"Refusee", L"2");
-    Registry().SetString(k2021 + L"B", L"Suivante", L"3");
-    Registry().SetString(k2021 + L"C", L"Apres", L"4");
+    Registry().SetValue(k2021 + L"A", RegistryValue::String(L"Avant", L"1"));
+    Registry().SetValue(k2021 + L"B", RegistryValue::String(L"Refusee", L"2"));
+    Registry().SetValue(k2021 + L"B", RegistryValue::String(L"Suivante", L"3"));
+    Registry().SetValue(k2021 + L"C", RegistryValue::String(L"Apres", L"4"));
     Registry().AddKey(k2022 + L"B").acceptsWrites = false;
 
     try {
@@ -150,8 +153,8 @@ TEST_F(MigrateSettingsTest, ARegistryErrorEndsTheRunKeepingWhatWasWritten)
 
 TEST_F(MigrateSettingsTest, GoesOnPastKeysThatCantBeOpened)
 {
-    Registry().SetString(k2021 + L"A\\Ferme", L"Cachee", L"1");
-    Registry().SetString(k2021 + L"A", L"Visible", L"2");
+    Registry().SetValue(k2021 + L"A\\Ferme", RegistryValue::String(L"Cachee", L"1"));
+    Registry().SetValue(k2021 + L"A", RegistryValue::String(L"Visible", L"2"));
     Registry().AddKey(k2021 + L"A\\Ferme").opens = false;
 
     MigrateSettings();
@@ -161,9 +164,9 @@ TEST_F(MigrateSettingsTest, GoesOnPastKeysThatCantBeOpened)
 
 TEST_F(MigrateSettingsTest, AKeyThatVanishesAfterItsListingCarriesNothing)
 {
-    Registry().SetString(k2021 + L"A", L"Texte", L"le texte");
-    Registry().SetDword(k2021 + L"A", L"Nombre", 5);
-    Registry().SetString(k2021 + L"B", L"Autre", L"reste");
+    Registry().SetValue(k2021 + L"A", RegistryValue::String(L"Texte", L"le texte"));
+    Registry().SetValue(k2021 + L"A", RegistryValue::Dword(L"Nombre", 5));
+    Registry().SetValue(k2021 + L"B", RegistryValue::String(L"Autre", L"reste"));
     Registry().afterSubkeysListed = [](const std::wstring& path) {
         if (path == L"Software\\ORVE\\Fambrelune2021") {
             World().registry.DeleteKey(path + L"\\A");
@@ -178,9 +181,9 @@ TEST_F(MigrateSettingsTest, AKeyThatVanishesAfterItsListingCarriesNothing)
 
 TEST_F(MigrateSettingsTest, LeavesRegistryLinksUnfollowed)
 {
-    Registry().SetString(k2021 + L"Options", L"Langue", L"fr");
-    Registry().SetDword(k2021 + L"Options\\Couleurs", L"Fond", 3);
-    Registry().SetString(L"Software\\ORVE\\Ailleurs", L"Secret", L"jamais lu");
+    Registry().SetValue(k2021 + L"Options", RegistryValue::String(L"Langue", L"fr"));
+    Registry().SetValue(k2021 + L"Options\\Couleurs", RegistryValue::Dword(L"Fond", 3));
+    Registry().SetValue(L"Software\\ORVE\\Ailleurs", RegistryValue::String(L"Secret", L"jamais lu"));
     Registry().AddLink(k2021 + L"Boucle", k2021);
     Registry().AddLink(k2021 + L"Options\\Couleurs\\Retour", k2021 + L"Options");
     Registry().AddLink(k2021 + L"Options\\Dehors", L"Software\\ORVE\\Ailleurs");
@@ -199,10 +202,63 @@ TEST_F(MigrateSettingsTest, LeavesRegistryLinksUnfollowed)
                              }));
 }
 
+TEST_F(MigrateSettingsTest, WritesNothingThroughARegistryLinkInTheCurrentEditionsTree)
+{
+    struct Case {
+        std::string name;
+        std::wstring link;    // below the 2022 key
+        std::wstring target;  // what it leads to
+    };
+    const Case cases[] = {
+        {"a key into the earlier edition's tree", L"Options", k2021 + L"Options\\Sous"},
+        {"a key leading elsewhere", L"Options", L"Software\\Autre\\Cible"},
+        {"a key on the way to others", L"Fenetres", L"Software\\Autre\\Cible"},
+        {"the edition's key itself", L"", k2021},
+        {"a link to a missing key", L"Options", L"Software\\Autre\\Absente"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::fake::ResetWorld();
+        Registry().SetValue(k2021 + L"Options", RegistryValue::String(L"Langue", L"fr"));
+        Registry().SetValue(k2021 + L"Options\\Sous", RegistryValue::Dword(L"Profondeur", 1));
+        Registry().SetValue(k2021 + L"Fenetres\\Principale", RegistryValue::Dword(L"Largeur", 800));
+        Registry().SetValue(k2021 + L"Autres", RegistryValue::String(L"Theme", L"clair"));
+        Registry().AddKey(L"Software\\Autre\\Cible");
+        Registry().AddLink(k2022 + c.link, c.target);
+        const auto earlier = TreeAt(k2021);
+        const auto elsewhere = TreeAt(L"Software\\Autre");
+
+        MigrateSettings();
+        MigrateSettings();
+
+        EXPECT_EQ(TreeAt(k2021), earlier);
+        EXPECT_EQ(TreeAt(L"Software\\Autre"), elsewhere);
+        const auto link = Registry().FindKey(k2022 + c.link);
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->values.empty());
+        EXPECT_TRUE(link->subkeys.empty());
+        if (!c.link.empty()) {
+            // The run goes on without that key: the rest of the tree is carried.
+            EXPECT_NE(Registry().FindKey(k2022 + L"Autres")->FindValue(L"Theme"), nullptr);
+        }
+    }
+}
+
+TEST_F(MigrateSettingsTest, AnEditionKeyThatIsARegistryLinkCarriesNothing)
+{
+    Registry().SetValue(L"Software\\ORVE\\Fambrelune2019\\Options", RegistryValue::String(L"De2019", L"oui"));
+    Registry().AddLink(L"Software\\ORVE\\Fambrelune2021", L"Software\\ORVE");
+
+    MigrateSettings();
+
+    EXPECT_EQ(Registry().FindKey(k2022), nullptr);
+    EXPECT_EQ(Registry().keysCreated, 0u);
+}
+
 TEST_F(MigrateSettingsTest, MalformedIntegersAreLeftBehindAndTheRunGoesOn)
 {
-    Registry().SetValue(k2021 + L"A", L"Casse", 4, {std::byte{1}, std::byte{2}, std::byte{3}});
-    Registry().SetDword(k2021 + L"A", L"Saine", 42);
+    Registry().SetValue(k2021 + L"A", {L"Casse", RegistryValue::kDword, {std::byte{1}, std::byte{2}, std::byte{3}}});
+    Registry().SetValue(k2021 + L"A", RegistryValue::Dword(L"Saine", 42));
 
     MigrateSettings();
 
@@ -213,8 +269,8 @@ TEST_F(MigrateSettingsTest, ChangesNothingUnderTheEarlierEdition)
 {
     World().files.AddFile(L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
     World().files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
-    Registry().SetString(k2021 + L"F", L"A", L"C:\\Docs\\Mes descriptifs 2021\\a.txt");
-    Registry().SetDword(k2021 + L"G\\H", L"B", 1);
+    Registry().SetValue(k2021 + L"F", RegistryValue::String(L"A", L"C:\\Docs\\Mes descriptifs 2021\\a.txt"));
+    Registry().SetValue(k2021 + L"G\\H", RegistryValue::Dword(L"B", 1));
     const auto before = TreeAt(k2021);
 
     MigrateSettings();

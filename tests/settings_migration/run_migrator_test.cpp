@@ -29,7 +29,8 @@ TEST_F(RunMigratorTest, ShowsEachFailureInTheFrameworksBoxAndEndsWithZero)
         SCOPED_TRACE(c.kind);
         platform::fake::ResetWorld();
         World().ownProgramPath = L"C:\\Program Files\\Fambrelune 2022\\ReprisePrefs.exe";
-        World().registry.SetString(L"Software\\ORVE\\Fambrelune2021\\Options", L"Langue", L"fr");
+        World().registry.SetValue(L"Software\\ORVE\\Fambrelune2021\\Options",
+                                  platform::RegistryValue::String(L"Langue", L"fr"));
         World().registry.afterSubkeysListed = [&](const std::wstring&) { c.fail(); };
 
         EXPECT_EQ(RunMigrator(), 0);

@@ -39,13 +39,6 @@ protected:
         return run;
     }
 
-    static void ExpectNoErrorBox(const ProgramRun& run)
-    {
-        for (const ErrorBoxSeen& box : run.errorBoxes) {
-            ADD_FAILURE() << "error box: " << Utf8(box.text);
-        }
-    }
-
     void ExpectStartedFrom(const std::wstring& folder) const
     {
         const auto starts = record_.Starts(1);

@@ -97,6 +97,13 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& currentFo
     return run;
 }
 
+void ExpectNoErrorBox(const ProgramRun& run)
+{
+    for (const ErrorBoxSeen& box : run.errorBoxes) {
+        ADD_FAILURE() << "error box: " << Utf8(box.text);
+    }
+}
+
 StartRecord::StartRecord() : file_(NewWorkFolder(L"starts") + L"\\starts.txt")
 {
     SetEnvironmentVariableW(L"FAMBRELUNE_START_RECORD", file_.c_str());

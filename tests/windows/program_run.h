@@ -24,6 +24,8 @@ struct ProgramRun {
 // Starts a program with no arguments, in `currentFolder` when one is given, and waits for it to
 // end, closing every error box it shows.
 ProgramRun RunProgram(const std::wstring& program, const std::wstring& currentFolder = L"");
+// Reports each error box of the run as a failure of the test.
+void ExpectNoErrorBox(const ProgramRun& run);
 
 // The stand-in main application appends "<its path>|<its current folder>" for each start.
 struct Start {

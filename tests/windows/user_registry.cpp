@@ -1,7 +1,6 @@
 #include "tests/windows/user_registry.h"
 
 #include <algorithm>
-#include <memory>
 #include <sddl.h>
 #include <span>
 #include <utility>
@@ -16,41 +15,36 @@ namespace windows_tests::registry {
 
 namespace {
 
-struct LocalFreer {
-    void operator()(wchar_t* text) const { LocalFree(text); }
-};
-
 // The current user's key as the registry names it in full: \REGISTRY\USER\<the user's SID>.
 std::wstring UserKeyName()
 {
-    HANDLE opened = nullptr;
-    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened));
-    const UniqueObject token(opened);
+    UniqueObject token;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()));
     std::vector<BYTE> user(512);
     DWORD size = 0;
     EXPECT_TRUE(GetTokenInformation(token.Get(), TokenUser, user.data(), static_cast<DWORD>(user.size()), &size));
-    wchar_t* converted = nullptr;
-    EXPECT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &converted));
-    const std::unique_ptr<wchar_t, LocalFreer> sid(converted);
-    return L"\\REGISTRY\\USER\\" + std::wstring(sid != nullptr ? sid.get() : L"");
+    UniqueLocalText sid;
+    EXPECT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, sid.Put()));
+    return L"\\REGISTRY\\USER\\" + std::wstring(sid.IsValid() ? sid.Get() : L"");
 }
 
 // The key at `path`, created when missing with `options` (volatile, a link, ...); none when it can't be.
 UniqueKey CreateWith(const std::wstring& path, DWORD options, REGSAM access)
 {
-    HKEY created = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, options, access, nullptr, &created, nullptr),
-              ERROR_SUCCESS)
+    UniqueKey created;
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, options, access, nullptr, created.Put(), nullptr),
+        ERROR_SUCCESS)
         << Utf8(path);
-    return UniqueKey(created);
+    return created;
 }
 
 // A key opened as itself: a registry link is opened, not followed. None when it can't be opened.
 UniqueKey OpenAsItself(HKEY parent, const std::wstring& name, REGSAM access)
 {
-    HKEY opened = nullptr;
-    return UniqueKey(
-        RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &opened) == ERROR_SUCCESS ? opened : nullptr);
+    UniqueKey opened;
+    RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, opened.Put());
+    return opened;
 }
 
 std::vector<std::wstring> SubkeyNames(const UniqueKey& key)
@@ -141,7 +135,7 @@ void CreateLink(const std::wstring& path, const std::wstring& target)
     }
     // A link holds the full name of the key it leads to, as the registry itself names keys.
     const std::wstring relative = target.back() == L'\\' ? target.substr(0, target.size() - 1) : target;
-    const std::string fullName = Utf16Bytes(UserKeyName() + L"\\" + relative);
+    const std::vector<std::byte> fullName = platform::Utf16Bytes(UserKeyName() + L"\\" + relative);
     EXPECT_EQ(RegSetValueExW(key.Get(), L"SymbolicLinkValue", 0, REG_LINK,
                              reinterpret_cast<const BYTE*>(fullName.data()), static_cast<DWORD>(fullName.size())),
               ERROR_SUCCESS)
@@ -153,36 +147,16 @@ void CreateVolatileKey(const std::wstring& path)
     CreateWith(path, REG_OPTION_VOLATILE, KEY_ALL_ACCESS);
 }
 
-void SetValue(const std::wstring& path, const std::wstring& name, DWORD type, const std::string& bytes)
+void SetValue(const std::wstring& path, const platform::RegistryValue& value)
 {
     const UniqueKey key = CreateWith(path, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS);
     if (!key.IsValid()) {
         return;  // already reported
     }
-    EXPECT_EQ(RegSetValueExW(key.Get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                             static_cast<DWORD>(bytes.size())),
+    EXPECT_EQ(RegSetValueExW(key.Get(), value.name.c_str(), 0, value.type,
+                             reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size())),
               ERROR_SUCCESS)
-        << Utf8(name);
-}
-
-std::string Utf16Bytes(const std::wstring& text)
-{
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-}
-
-void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
-{
-    SetValue(path, name, REG_SZ, Utf16Bytes(text + L'\0'));
-}
-
-void SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text)
-{
-    SetValue(path, name, REG_EXPAND_SZ, Utf16Bytes(text + L'\0'));
-}
-
-void SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value)
-{
-    SetValue(path, name, REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value));
+        << Utf8(value.name);
 }
 
 std::vector<std::wstring> Tree(const std::wstring& path)

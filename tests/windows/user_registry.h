@@ -2,10 +2,10 @@
 
 // The current user's registry, below HKEY_CURRENT_USER: seeded before a run, read back after it.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/win32/windows.h"
 
 namespace windows_tests::registry {
@@ -17,11 +17,8 @@ void CreateKey(const std::wstring& path);
 // A registry link at `path` leading to the key at `target`, both below HKEY_CURRENT_USER.
 void CreateLink(const std::wstring& path, const std::wstring& target);
 void CreateVolatileKey(const std::wstring& path);
-void SetValue(const std::wstring& path, const std::wstring& name, DWORD type, const std::string& bytes);
-void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
-void SetExpandString(const std::wstring& path, const std::wstring& name, const std::wstring& text);
-void SetDword(const std::wstring& path, const std::wstring& name, std::uint32_t value);
-std::string Utf16Bytes(const std::wstring& text);  // without a terminating NUL
+// Stores the value in the key, created when missing.
+void SetValue(const std::wstring& path, const platform::RegistryValue& value);
 
 // The tree below `path` as lines, keys and values sorted by name: "[]" for the key itself, then
 // "[Options\Couleurs]", "Fond = sz:bleu", "Taille = dword:12", "Bloc = type3:0102". Empty when

@@ -1,7 +1,6 @@
 #include "tests/windows/wine.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,10 +15,6 @@
 namespace windows_tests {
 
 namespace {
-
-struct HeapFreer {
-    void operator()(char* text) const { HeapFree(GetProcessHeap(), 0, text); }
-};
 
 // The request Wine's mount manager takes to map a drive letter to a Unix folder.
 struct UnixDrive {
@@ -66,8 +61,8 @@ std::string UnixPath(const std::wstring& path)
     if (convert == nullptr) {
         return {};
     }
-    const std::unique_ptr<char, HeapFreer> unixPath(convert(path.c_str()));
-    return unixPath != nullptr ? unixPath.get() : "";
+    const UniqueHeapText unixPath(convert(path.c_str()));
+    return unixPath.IsValid() ? unixPath.Get() : "";
 }
 
 std::string UnixArgument(const std::string& text)

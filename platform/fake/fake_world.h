@@ -26,7 +26,8 @@ struct Node {
     std::string content;
     std::uint64_t identity = 0;
     bool listable = true;
-    Node* linkTarget = nullptr;  // a directory link, a reparse point
+    bool uncertainIdentity = false;  // the system can't say which folder it is
+    Node* linkTarget = nullptr;      // a directory link, a reparse point
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;  // in the order the file system lists them
 
@@ -152,6 +153,8 @@ struct World {
     std::vector<std::wstring> fileTests;      // every path FileExists was asked about
     std::vector<std::wstring> foldersListed;  // every folder a listing was asked for
     std::function<void(const std::wstring& folder)> beforeListing;
+    std::vector<std::wstring> refusedListings;  // folders, as the listing names them, it refuses to list
+    std::function<void()> beforeIniWrite;
     std::vector<ShellStart> shellStarts;
     std::vector<ErrorBox> errorBoxes;
 };

@@ -13,6 +13,9 @@ std::wstring Read(const std::wstring& file, const std::wstring& section, const s
 bool Write(const std::wstring& file, const std::wstring& section, const std::wstring& key, const std::wstring& value)
 {
     fake::World& world = fake::TheWorld();
+    if (world.beforeIniWrite) {
+        world.beforeIniWrite();
+    }
     if (world.iniFiles.IsReadOnly(file)) {
         return false;
     }

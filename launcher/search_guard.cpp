@@ -36,13 +36,24 @@ SearchGuard::Admission SearchGuard::Enter(const std::wstring& folder, bool throu
         }
         records_[*key] = {static_cast<std::uint32_t>(folder.size()), State::OnCurrentPath};
     }
-    path_.push_back({folder.size(), key ? std::optional(key->volume) : std::nullopt, key});
+    const bool uncertainThroughLink = !key && throughLink;
+    if (uncertainThroughLink) {
+        // Left out on this path only: a shorter one may search it.
+        if (uncertainThroughLinks_ == kUncertainThroughLinksOnPath) {
+            return Admission::SkipCutShort;
+        }
+        ++uncertainThroughLinks_;
+    }
+    path_.push_back({folder.size(), key ? std::optional(key->volume) : std::nullopt, key, uncertainThroughLink});
     return Admission::Search;
 }
 
 void SearchGuard::Leave(VisitEnd end)
 {
     const std::optional<Key> key = path_.back().key;
+    if (path_.back().uncertainThroughLink) {
+        --uncertainThroughLinks_;
+    }
     path_.pop_back();
     if (!key) {
         return;

@@ -20,9 +20,10 @@ namespace launcher {
 // the current path is a loop and is skipped; so is one searched completely before. One whose
 // earlier visit was cut short by the path limit is searched again by a shorter path only, since
 // a path no shorter is cut short at least where the earlier one was. A folder that couldn't be
-// listed counts as not searched, and one whose identity is uncertain is always searched: two
-// different folders are never taken for one. A folder searched before the first link may thus be
-// searched once more through a link.
+// listed counts as not searched, and one whose identity is uncertain is searched: two different
+// folders are never taken for one. Since such a folder can't be told from one on the current path,
+// a path may go through only a few of them reached through links, which ends a loop among them. A
+// folder searched before the first link may be searched once more through a link.
 class SearchGuard {
 public:
     enum class Admission { Search, SkipSearched, SkipCutShort };
@@ -53,7 +54,9 @@ private:
         std::size_t pathLength;
         std::optional<std::uint32_t> volume;
         std::optional<Key> key;
+        bool uncertainThroughLink = false;
     };
+    static constexpr std::size_t kUncertainThroughLinksOnPath = 3;
 
     // The folder's key, with `knownVolume` when it lies on a volume known already; none when uncertain.
     std::optional<Key> Identify(const std::wstring& folder, std::optional<std::uint32_t> knownVolume);
@@ -61,6 +64,7 @@ private:
 
     bool identifying_ = false;
     std::vector<FolderOnPath> path_;
+    std::size_t uncertainThroughLinks_ = 0;
     std::map<std::wstring, std::uint32_t> volumes_;
     std::unordered_map<Key, Record, KeyHash> records_;
 };

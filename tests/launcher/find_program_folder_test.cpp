@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 #include "platform/folder_listing.h"
 #include "tests/fake_world_test.h"
@@ -377,10 +378,15 @@ TEST_F(FindProgramFolderTest, OnRandomDrivesWithLoopsEnds)
         SCOPED_TRACE("RANDOM_DRIVE_SEED=" + std::to_string(base + drive));
         platform::fake::ResetWorld();
         RandomDrive(base + drive, true).Make(Files());
+        // A search that doesn't end is stopped where it passes the bound.
+        const std::size_t bound = 20000;
+        World().beforeListing = [&](const std::wstring&) {
+            if (World().foldersListed.size() > bound) {
+                throw std::runtime_error("endless search");
+            }
+        };
 
-        FindProgramFolder(L"E:\\");
-        // Each folder is listed again only by a shorter path than before, or for an uncertain identity.
-        EXPECT_LT(World().foldersListed.size(), 20000u);
+        EXPECT_NO_THROW(FindProgramFolder(L"E:\\"));
         if (HasFailure()) {
             return;
         }

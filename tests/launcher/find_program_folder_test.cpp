@@ -291,15 +291,17 @@ std::wstring UnguardedSearch(const std::wstring& folder)
 }
 
 // A random drive: folders with names short and near the path limit, some hidden, some that can't
-// be listed or whose identity is uncertain; a few copies of the program and near misses; links.
+// be listed or whose identity is uncertain; a few copies of the program and near misses; links,
+// some refused as a junction can be while their target isn't.
 // Without loops, a link only leads to a folder made after the one holding it, and every folder
 // is made after its parent, so no path comes back to where it went through.
 class RandomDrive {
 public:
     RandomDrive(std::uint32_t seed, bool withLoops) : random_(seed), withLoops_(withLoops) {}
 
-    void Make(FileSystem& files)
+    void Make(platform::fake::World& world)
     {
+        FileSystem& files = world.files;
         folders_ = {L"E:"};
         const int folderCount = Between(1, 30);
         for (int made = 0; made < folderCount; ++made) {
@@ -319,7 +321,11 @@ public:
             const std::size_t from = Below(folders_.size());
             const std::size_t to = withLoops_ ? Below(folders_.size()) : from + 1 + Below(folders_.size() - from);
             if (to < folders_.size()) {
-                files.AddLink(folders_[from] + L"\\" + Name(100 + made), folders_[to]);
+                const std::wstring link = folders_[from] + L"\\" + Name(100 + made);
+                files.AddLink(link, folders_[to]);
+                if (OneIn(4)) {
+                    world.refusedListings.push_back(link + L"\\");
+                }
             }
         }
         for (int placed = Between(0, 3); placed > 0; --placed) {
@@ -358,7 +364,7 @@ TEST_F(FindProgramFolderTest, OnRandomDrivesWithoutLoopsFindsWhatTheUnguardedSea
     for (std::uint32_t drive = 0; drive < 400; ++drive) {
         SCOPED_TRACE("RANDOM_DRIVE_SEED=" + std::to_string(base + drive));
         platform::fake::ResetWorld();
-        RandomDrive(base + drive, false).Make(Files());
+        RandomDrive(base + drive, false).Make(World());
 
         const std::wstring found = FindProgramFolder(L"E:\\");
         const std::size_t guardedListings = World().foldersListed.size();
@@ -377,7 +383,7 @@ TEST_F(FindProgramFolderTest, OnRandomDrivesWithLoopsEnds)
     for (std::uint32_t drive = 0; drive < 400; ++drive) {
         SCOPED_TRACE("RANDOM_DRIVE_SEED=" + std::to_string(base + drive));
         platform::fake::ResetWorld();
-        RandomDrive(base + drive, true).Make(Files());
+        RandomDrive(base + drive, true).Make(World());
         // A search that doesn't end is stopped where it passes the bound.
         const std::size_t bound = 20000;
         World().beforeListing = [&](const std::wstring&) {

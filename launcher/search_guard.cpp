@@ -1,12 +1,22 @@
 #include "launcher/search_guard.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/folder_listing.h"
 
 namespace launcher {
 
-std::size_t SearchGuard::KeyHash::operator()(const Key& key) const
+namespace {
+
+std::uint16_t ShortLength(std::size_t length)
+{
+    return static_cast<std::uint16_t>(std::min<std::size_t>(length, UINT16_MAX));
+}
+
+}  // namespace
+
+std::size_t SearchGuard::KeyHash::operator()(const Key& key) const noexcept
 {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
@@ -34,7 +44,7 @@ SearchGuard::Admission SearchGuard::Enter(const std::wstring& folder, bool throu
                 return Admission::SkipCutShort;
             }
         }
-        records_[*key] = {static_cast<std::uint32_t>(folder.size()), State::OnCurrentPath};
+        records_[*key] = {ShortLength(folder.size()), State::OnCurrentPath};
     }
     const bool uncertainThroughLink = !key && throughLink;
     if (uncertainThroughLink) {
@@ -85,7 +95,7 @@ void SearchGuard::LinkListed(const std::wstring& folder)
         onPath.key = Identify(folder.substr(0, onPath.pathLength), volume);
         if (onPath.key) {
             volume = onPath.volume = onPath.key->volume;
-            records_[*onPath.key] = {static_cast<std::uint32_t>(onPath.pathLength), State::OnCurrentPath};
+            records_[*onPath.key] = {ShortLength(onPath.pathLength), State::OnCurrentPath};
         }
     }
 }

@@ -43,11 +43,13 @@ private:
         std::array<std::uint8_t, 16> file;
         bool operator==(const Key&) const = default;
     };
+    // Cheap and not throwing, so the table keeps no copy of it per folder.
     struct KeyHash {
-        std::size_t operator()(const Key& key) const;
+        std::size_t operator()(const Key& key) const noexcept;
     };
+    // Paths longer than the limit are never listed: their length needs no more than 16 bits.
     struct Record {
-        std::uint32_t pathLength;
+        std::uint16_t pathLength;
         State state;
     };
     struct FolderOnPath {

@@ -48,7 +48,7 @@ SearchGuard::Admission SearchGuard::Enter(const std::wstring& folder, bool throu
     }
     const bool uncertainThroughLink = !key && throughLink;
     if (uncertainThroughLink) {
-        // Left out on this path only: a shorter one may search it.
+        // Left out on this path only, as if cut short: another path may search it.
         if (uncertainThroughLinks_ == kUncertainThroughLinksOnPath) {
             return Admission::SkipCutShort;
         }

@@ -6,6 +6,10 @@
 // Usage: launcher_search_benchmark <root folder with trailing backslash> <folder expected> <rounds>
 // The tree must hold Fambrelune.exe only in the folder the search meets last, so that the search
 // lists everything the bare walk lists.
+//
+// With --memory search|walk as its first arguments, it instead runs the one or the other once over
+// the tree and prints how far its resident memory grew at its peak: run once for each, in
+// processes of their own, the two figures compare the search's memory with the bare walk's.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,9 @@
 #include "platform/win32/find_first_entry.h"
 #include "platform/win32/windows.h"
 
+// After <windows.h>.
+#include <psapi.h>
+
 namespace {
 
 using platform::win32::UniqueFind;
@@ -26,6 +33,7 @@ struct TreeSize {
     long long files = 0;
 };
 
+// Links are left out: the bare walk has no guard against their loops.
 void ListTree(const std::wstring& folder, TreeSize& size)
 {
     WIN32_FIND_DATAW found;
@@ -37,7 +45,7 @@ void ListTree(const std::wstring& folder, TreeSize& size)
         const std::wstring_view name = found.cFileName;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             ++size.files;
-        } else if (name != L"." && name != L"..") {
+        } else if (name != L"." && name != L".." && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
             ++size.folders;
             ListTree(folder + found.cFileName + L"\\", size);
         }
@@ -69,10 +77,39 @@ double Median(std::vector<double> times)
     return times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
 }
 
+PROCESS_MEMORY_COUNTERS MemoryCounters()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters;
+}
+
+int MeasureMemory(const std::wstring& what, const std::wstring& root, const std::wstring& expected)
+{
+    const SIZE_T before = MemoryCounters().WorkingSetSize;
+    if (what == L"search") {
+        const std::wstring found = launcher::FindProgramFolder(root);
+        if (found != expected) {
+            std::fwprintf(stderr, L"the search found \"%ls\", not \"%ls\"\n", found.c_str(), expected.c_str());
+            return 1;
+        }
+    } else {
+        TreeSize size;
+        ListTree(root, size);
+    }
+    const SIZE_T peak = MemoryCounters().PeakWorkingSetSize;
+    std::printf("%llu\n", static_cast<unsigned long long>(peak > before ? peak - before : 0));
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 5 && std::wstring_view(argv[1]) == L"--memory") {
+        return MeasureMemory(argv[2], argv[3], argv[4]);
+    }
     if (argc != 4) {
         std::fputs("usage: launcher_search_benchmark <root\\> <expected folder\\> <rounds>\n", stderr);
         return 2;

@@ -3,11 +3,13 @@
 #include <new>
 #include <string>
 
+#include "launcher/drive_root.h"
 #include "launcher/find_program_folder.h"
 #include "launcher/settings_file.h"
 #include "platform/error_box.h"
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 #include "platform/ini_file.h"
 #include "platform/program.h"
 #include "platform/shell.h"
@@ -25,12 +27,6 @@ const std::wstring kNotInstalled = L"Fambrélune n'est pas installé ...";
 const std::wstring kCantStart = L"Impossible de lancer Fambrélune sur votre support ";
 const std::wstring kCantStartEnd = L" !\n";
 
-// The first three characters of the launcher's own path, taken as they are: E:\ for E:\Outils\.
-std::wstring DriveRoot()
-{
-    return platform::OwnProgramPath().substr(0, 3);
-}
-
 std::wstring WithTrailingBackslash(std::wstring folder)
 {
     if (folder.empty() || folder.back() != L'\\') {
@@ -39,45 +35,69 @@ std::wstring WithTrailingBackslash(std::wstring folder)
     return folder;
 }
 
-void Remember(platform::TIniFile& settings, const std::wstring& programFolder)
+// The shell can't start a program whose path, with its NUL, passes the path limit.
+bool HoldsStartableProgram(const std::wstring& folder)
 {
-    // On a read-only medium the program still starts; it just isn't remembered.
-    WriteSettingsEntry(settings, kSection, kKey, programFolder);
+    return platform::FitsPathLimit(folder + kProgramFile) && platform::FileExists(folder + kProgramFile);
 }
 
-void StartProgram(platform::TIniFile& settings)
+// The remembered folder, or the default one, on the launcher's own drive: the settings file only
+// remembers where the drive's copy was, whatever letter the drive had then.
+std::wstring RememberedFolder(platform::TIniFile& settings, const std::wstring& driveRoot)
 {
-    std::wstring programFolder = settings.ReadString(kSection, kKey, DriveRoot() + kDefaultFolderName);
-    programFolder = WithTrailingBackslash(programFolder);
-    if (!platform::FileExists(programFolder + kProgramFile)) {
-        programFolder = FindProgramFolder(DriveRoot());
+    return WithTrailingBackslash(
+        OnDrive(settings.ReadString(kSection, kKey, driveRoot + kDefaultFolderName), driveRoot));
+}
+
+std::wstring ProgramFolder(platform::TIniFile& settings, const std::wstring& driveRoot)
+{
+    std::wstring folder = RememberedFolder(settings, driveRoot);
+    if (!HoldsStartableProgram(folder)) {
+        folder = FindProgramFolder(driveRoot);
     }
     // A search that found nothing leaves no folder: the bare name would be looked for in the current
     // folder, which whoever started the launcher chose, not the drive.
-    if (programFolder.empty() || !platform::FileExists(programFolder + kProgramFile)) {
+    if (folder.empty() || !HoldsStartableProgram(folder)) {
         throw platform::Exception(kNotInstalled);
     }
-    platform::SetCurrentFolder(programFolder);
-    platform::OpenWithShell(programFolder + kProgramFile, programFolder);
-    Remember(settings, programFolder);
+    return folder;
 }
 
-void ReportFailure(const std::wstring& message)
+void Start(const std::wstring& programFolder)
 {
-    platform::ShowErrorDialog(kCantStart + DriveRoot() + kCantStartEnd + message);
+    platform::SetCurrentFolder(programFolder);
+    platform::OpenWithShell(programFolder + kProgramFile, programFolder);
+}
+
+// The program has started: a failed write-back, memory running out included, only means the
+// folder isn't remembered, as on a read-only medium.
+void Remember(platform::TIniFile& settings, const std::wstring& programFolder)
+{
+    try {
+        WriteSettingsEntry(settings, kSection, kKey, programFolder);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void ReportFailure(const std::wstring& driveRoot, const std::wstring& message)
+{
+    platform::ShowErrorDialog(kCantStart + driveRoot + kCantStartEnd + message);
 }
 
 }  // namespace
 
 int RunLauncher()
 {
-    platform::TIniFile settings(DriveRoot() + kSettingsFileName);
+    const std::wstring driveRoot = DriveRoot(platform::OwnProgramPath());
+    platform::TIniFile settings(driveRoot + kSettingsFileName);
     try {
-        StartProgram(settings);
+        const std::wstring programFolder = ProgramFolder(settings, driveRoot);
+        Start(programFolder);
+        Remember(settings, programFolder);
     } catch (const platform::Exception& error) {
-        ReportFailure(error.Message());
+        ReportFailure(driveRoot, error.Message());
     } catch (const std::bad_alloc&) {
-        ReportFailure(platform::EOutOfMemory().Message());
+        ReportFailure(driveRoot, platform::EOutOfMemory().Message());
     }
     return 0;
 }

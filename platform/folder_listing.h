@@ -1,6 +1,6 @@
 #pragma once
 
-#include <compare>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,20 +40,25 @@ public:
     FolderListing& operator=(const FolderListing&) = delete;
 
     [[nodiscard]] bool Next(DirectoryEntry& entry);
+    // False when the folder couldn't be listed at all.
+    bool Opened() const;
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
-// What makes a folder the same folder whatever path leads to it.
+// What makes a folder the same folder whatever path leads to it: the volume it lies on, and its
+// file id there (128 bits where the system has them, the 64-bit index elsewhere).
 struct FolderIdentity {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    auto operator<=>(const FolderIdentity&) const = default;
+    std::wstring volume;
+    std::array<std::uint8_t, 16> file{};
 };
 
-// The identity of the folder a path leads to, links followed; none when it can't be opened.
-std::optional<FolderIdentity> IdentifyFolder(const std::wstring& folder);
+// The identity of the folder a path leads to, links followed. With `nameVolume` false the caller
+// knows the volume already (a folder that is neither a link nor a mount point lies on its parent's)
+// and `volume` is left empty. None when the identity is uncertain: the folder can't be opened, or
+// the system doesn't say which folder it is.
+std::optional<FolderIdentity> IdentifyFolder(const std::wstring& folder, bool nameVolume);
 
 }  // namespace platform

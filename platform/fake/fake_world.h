@@ -30,8 +30,9 @@ struct Node {
     std::map<std::wstring, std::string> namedStreams;  // by name, such as "Zone.Identifier"
     std::uint64_t identity = 0;
     bool listable = true;
-    bool locked = false;         // held open by another program: can't be read, written, replaced or deleted
-    Node* linkTarget = nullptr;  // a link, a reparse point; null once its target is gone (dangling)
+    bool locked = false;             // held open by another program: can't be read, written, replaced or deleted
+    bool uncertainIdentity = false;  // the system can't say which folder it is
+    Node* linkTarget = nullptr;      // a link, a reparse point; null once its target is gone (dangling)
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;  // in the order the file system lists them
 
@@ -159,6 +160,8 @@ struct World {
     std::vector<std::wstring> fileTests;      // every path FileExists was asked about
     std::vector<std::wstring> foldersListed;  // every folder a listing was asked for
     std::function<void(const std::wstring& folder)> beforeListing;
+    std::vector<std::wstring> refusedListings;  // folders, as the listing names them, it refuses to list
+    std::function<void()> beforeIniWrite;
     std::vector<ShellStart> shellStarts;
     std::vector<ErrorBox> errorBoxes;
 };

@@ -120,6 +120,9 @@ bool WriteIniString(const std::wstring& file, const std::wstring& section, const
 {
     fake::World& world = fake::TheWorld();
     ++world.iniWrites;
+    if (world.beforeIniWrite) {
+        world.beforeIniWrite();
+    }
     fake::Node* node = world.files.Find(file);
     if (node == nullptr && world.files.FindEntry(file) == nullptr) {
         node = world.files.CreateNew(file, "", 0);

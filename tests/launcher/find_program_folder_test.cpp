@@ -1,8 +1,12 @@
 #include "launcher/find_program_folder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <set>
+#include <stdexcept>
 
+#include "platform/folder_listing.h"
 #include "tests/fake_world_test.h"
 
 namespace launcher {
@@ -108,25 +112,33 @@ TEST_F(FindProgramFolderTest, FindsNothingOnAnEmptyOrMissingDrive)
     EXPECT_EQ(FindProgramFolder(L"E:\\"), L"");
 }
 
-TEST_F(FindProgramFolderTest, LeavesOutFoldersBeyondThePathLimit)
+TEST_F(FindProgramFolderTest, TakesOnlyACopyThatCanBeStarted)
 {
-    // A folder of 253 characters can be listed ("*.*" and the NUL make 257); one 6 deeper can't.
-    std::wstring folder = L"E:\\";
-    for (int level = 0; level < 25; ++level) {
-        folder += L"Dossier" + std::to_wstring(level % 10) + L"x\\";
-    }
-    Files().AddFile(folder + L"Fambrelune.exe");
-    EXPECT_EQ(FindProgramFolder(L"E:\\"), folder);
+    // The program's path with its NUL must fit in 260: a folder of 245 characters can hold it, one
+    // of 246 to 256 can be listed ("*.*" and the NUL make 260) but not started from, nor one deeper.
+    const auto folderOf = [](wchar_t drive, std::size_t length) {
+        const std::wstring root = std::wstring(1, drive) + L":\\";
+        return root + std::wstring(length - root.size() - 1, L'D') + L"\\";
+    };
+    Files().AddFile(folderOf(L'E', 245) + L"Fambrelune.exe");
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), folderOf(L'E', 245));
 
-    platform::fake::ResetWorld();
-    Files().AddFile(folder + L"Suite\\Fambrelune.exe");
-    EXPECT_EQ(FindProgramFolder(L"E:\\"), L"");
+    for (const std::size_t length : {246u, 256u}) {
+        SCOPED_TRACE(length);
+        platform::fake::ResetWorld();
+        Files().AddFile(folderOf(L'E', length) + L"Fambrelune.exe");
+        Files().AddFile(folderOf(L'E', length) + L"Plus\\Fambrelune.exe");
+        Files().AddFile(L"E:\\Startable\\Fambrelune.exe");
+        EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\Startable\\");
+        EXPECT_NE(std::find(World().foldersListed.begin(), World().foldersListed.end(), folderOf(L'E', length)),
+                  World().foldersListed.end());
+    }
 }
 
 TEST_F(FindProgramFolderTest, CountsThePathLimitInUtf16CodeUnits)
 {
-    // U+1D11E lies beyond U+FFFF: two code units. A folder of 126 of them can be listed ("E:\", 252
-    // units, "\*.*" and the NUL make 260); one of 127 can't, though both are far fewer characters.
+    // U+1D11E lies beyond U+FFFF: two code units. With "E:\", "\Fambrelune.exe" and the NUL, a
+    // folder of 120 of them fits in 260 units; one of 121 doesn't, though both are far fewer characters.
     const auto folderOfClefs = [](const std::wstring& root, int clefs) {
         std::wstring folder = root;
         for (int clef = 0; clef < clefs; ++clef) {
@@ -134,9 +146,9 @@ TEST_F(FindProgramFolderTest, CountsThePathLimitInUtf16CodeUnits)
         }
         return folder + L"\\";
     };
-    Files().AddFile(folderOfClefs(L"E:\\", 126) + L"Fambrelune.exe");
-    Files().AddFile(folderOfClefs(L"F:\\", 127) + L"Fambrelune.exe");
-    EXPECT_EQ(FindProgramFolder(L"E:\\"), folderOfClefs(L"E:\\", 126));
+    Files().AddFile(folderOfClefs(L"E:\\", 120) + L"Fambrelune.exe");
+    Files().AddFile(folderOfClefs(L"F:\\", 121) + L"Fambrelune.exe");
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), folderOfClefs(L"E:\\", 120));
     EXPECT_EQ(FindProgramFolder(L"F:\\"), L"");
 }
 
@@ -173,14 +185,43 @@ TEST_F(FindProgramFolderTest, FoldersReachedThroughLinksAreSearchedOnce)
     ExpectNoFolderListedTwice();
 }
 
-TEST_F(FindProgramFolderTest, AFolderSearchedBeforeTheFirstLinkIsNotSearchedAgainThroughIt)
+TEST_F(FindProgramFolderTest, AFolderSearchedBeforeTheFirstLinkIsSearchedOnceMoreAtMost)
 {
     Files().AddFolder(L"E:\\A\\Profond");
     Files().AddLink(L"E:\\B\\VersA", L"E:\\A");
-    Files().AddLink(L"E:\\C\\VersProfond", L"E:\\A\\Profond");
+    Files().AddLink(L"E:\\C\\VersA", L"E:\\A");
+    Files().AddLink(L"E:\\D\\VersProfond", L"E:\\A\\Profond");
 
     EXPECT_EQ(FindProgramFolder(L"E:\\"), L"");
-    ExpectNoFolderListedTwice();
+    EXPECT_EQ(World().foldersListed,
+              (std::vector<std::wstring>{L"E:\\", L"E:\\A\\", L"E:\\A\\Profond\\", L"E:\\B\\", L"E:\\B\\VersA\\",
+                                         L"E:\\B\\VersA\\Profond\\", L"E:\\C\\", L"E:\\D\\"}));
+}
+
+TEST_F(FindProgramFolderTest, AFolderRefusedThroughALinkIsSearchedByItsOwnPath)
+{
+    // As "Documents and Settings", a junction to C:\Users that everyone is refused, listed first.
+    Files().AddFolder(L"E:\\Users\\Moi");
+    Files().AddLink(L"E:\\Documents and Settings", L"E:\\Users");
+    Files().AddFile(L"E:\\Users\\Moi\\Fambrelune.exe");
+    World().refusedListings.push_back(L"E:\\Documents and Settings\\");
+    auto& rootEntries = Files().Find(L"E:\\")->children;
+    std::rotate(rootEntries.begin(), rootEntries.begin() + 1, rootEntries.end());
+
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\Users\\Moi\\");
+}
+
+TEST_F(FindProgramFolderTest, AFolderOfUncertainIdentityIsSearchedByEveryPath)
+{
+    Files().AddFolder(L"E:\\A");
+    Files().AddLink(L"E:\\B\\VersA", L"E:\\A");
+    Files().AddLink(L"E:\\C\\VersA", L"E:\\A");
+    Files().Find(L"E:\\A")->uncertainIdentity = true;
+
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), L"");
+    for (const std::wstring folder : {L"E:\\A\\", L"E:\\B\\VersA\\", L"E:\\C\\VersA\\"}) {
+        EXPECT_EQ(std::count(World().foldersListed.begin(), World().foldersListed.end(), folder), 1) << folder;
+    }
 }
 
 TEST_F(FindProgramFolderTest, AFolderReachedThroughALinkFirstIsNotSearchedAgainByItsOwnPath)
@@ -225,6 +266,137 @@ TEST_F(FindProgramFolderTest, LoopsThroughLongLinksStillEnd)
 
     EXPECT_EQ(FindProgramFolder(L"E:\\"), L"");
     EXPECT_LT(World().foldersListed.size(), 1000u);
+}
+
+// The search as it would be without any guard: every directory entry followed, links included.
+std::wstring UnguardedSearch(const std::wstring& folder)
+{
+    const std::wstring pattern = folder + L"*.*";
+    if (!platform::FitsPathLimit(pattern)) {
+        return L"";
+    }
+    platform::FolderListing listing(pattern);
+    platform::DirectoryEntry entry;
+    while (listing.Next(entry)) {
+        if (entry.IsDirectory() && entry.name != L"." && entry.name != L"..") {
+            const std::wstring found = UnguardedSearch(folder + entry.name + L"\\");
+            if (!found.empty()) {
+                return found;
+            }
+        } else if (entry.name == L"Fambrelune.exe" && platform::FitsPathLimit(folder + entry.name)) {
+            return folder;
+        }
+    }
+    return L"";
+}
+
+// A random drive: folders with names short and near the path limit, some hidden, some that can't
+// be listed or whose identity is uncertain; a few copies of the program and near misses; links,
+// some refused as a junction can be while their target isn't.
+// Without loops, a link only leads to a folder made after the one holding it, and every folder
+// is made after its parent, so no path comes back to where it went through.
+class RandomDrive {
+public:
+    RandomDrive(std::uint32_t seed, bool withLoops) : random_(seed), withLoops_(withLoops) {}
+
+    void Make(platform::fake::World& world)
+    {
+        FileSystem& files = world.files;
+        folders_ = {L"E:"};
+        const int folderCount = Between(1, 30);
+        for (int made = 0; made < folderCount; ++made) {
+            const std::wstring parent = folders_[Below(folders_.size())];
+            const std::wstring folder = parent + L"\\" + Name(made);
+            files.AddFolder(folder, OneIn(5) ? FileSystem::kHidden : 0);
+            folders_.push_back(folder);
+            if (OneIn(12)) {
+                files.MakeUnlistable(folder);
+            }
+            if (OneIn(12)) {
+                files.Find(folder)->uncertainIdentity = true;
+            }
+        }
+        const int linkCount = Between(0, 6);
+        for (int made = 0; made < linkCount; ++made) {
+            const std::size_t from = Below(folders_.size());
+            const std::size_t to = withLoops_ ? Below(folders_.size()) : from + 1 + Below(folders_.size() - from);
+            if (to < folders_.size()) {
+                const std::wstring link = folders_[from] + L"\\" + Name(100 + made);
+                files.AddLink(link, folders_[to]);
+                if (OneIn(4)) {
+                    world.refusedListings.push_back(link + L"\\");
+                }
+            }
+        }
+        for (int placed = Between(0, 3); placed > 0; --placed) {
+            files.AddFile(folders_[Below(folders_.size())] + (OneIn(4) ? L"\\FAMBRELUNE.EXE" : L"\\Fambrelune.exe"));
+        }
+    }
+
+private:
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    std::size_t Below(std::size_t count) { return static_cast<std::size_t>(Between(0, static_cast<int>(count) - 1)); }
+    bool OneIn(int chances) { return Between(1, chances) == 1; }
+
+    // Unique among siblings whatever the letter case; a third are long enough for a path of three
+    // or four of them to cross the limits of listing and starting.
+    std::wstring Name(int number)
+    {
+        const std::wstring name = L"n" + std::to_wstring(number);
+        return OneIn(3) ? name + std::wstring(static_cast<std::size_t>(Between(50, 120)), L'x') : name;
+    }
+
+    std::mt19937 random_;
+    bool withLoops_;
+    std::vector<std::wstring> folders_;
+};
+
+std::uint32_t BaseSeed()
+{
+    // RANDOM_DRIVE_SEED replays a failed run.
+    const char* given = std::getenv("RANDOM_DRIVE_SEED");
+    return given != nullptr ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10)) : std::random_device()();
+}
+
+TEST_F(FindProgramFolderTest, OnRandomDrivesWithoutLoopsFindsWhatTheUnguardedSearchFinds)
+{
+    const std::uint32_t base = BaseSeed();
+    for (std::uint32_t drive = 0; drive < 400; ++drive) {
+        SCOPED_TRACE("RANDOM_DRIVE_SEED=" + std::to_string(base + drive));
+        platform::fake::ResetWorld();
+        RandomDrive(base + drive, false).Make(World());
+
+        const std::wstring found = FindProgramFolder(L"E:\\");
+        const std::size_t guardedListings = World().foldersListed.size();
+        World().foldersListed.clear();
+        EXPECT_EQ(found, UnguardedSearch(L"E:\\"));
+        EXPECT_LE(guardedListings, World().foldersListed.size());
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_F(FindProgramFolderTest, OnRandomDrivesWithLoopsEnds)
+{
+    const std::uint32_t base = BaseSeed();
+    for (std::uint32_t drive = 0; drive < 400; ++drive) {
+        SCOPED_TRACE("RANDOM_DRIVE_SEED=" + std::to_string(base + drive));
+        platform::fake::ResetWorld();
+        RandomDrive(base + drive, true).Make(World());
+        // A search that doesn't end is stopped where it passes the bound.
+        const std::size_t bound = 20000;
+        World().beforeListing = [&](const std::wstring&) {
+            if (World().foldersListed.size() > bound) {
+                throw std::runtime_error("endless search");
+            }
+        };
+
+        EXPECT_NO_THROW(FindProgramFolder(L"E:\\"));
+        if (HasFailure()) {
+            return;
+        }
+    }
 }
 
 }  // namespace

@@ -78,10 +78,8 @@ TEST_F(RunLauncherTest, NormalisesTheRememberedFolder)
     const Case cases[] = {
         {L"E:\\Appli", L"E:\\Appli\\Fambrelune.exe", L"E:\\Appli\\"},
         {L"E:\\Appli\\", L"E:\\Appli\\Fambrelune.exe", L"E:\\Appli\\"},
-        // Empty text is the root of the current drive.
-        {L"", L"E:\\Fambrelune.exe", L"\\"},
-        // Another drive's folder is taken as it is.
-        {L"D:\\Ailleurs", L"D:\\Ailleurs\\Fambrelune.exe", L"D:\\Ailleurs\\"},
+        // The launcher's own drive in another letter case is its own drive.
+        {L"e:\\Appli", L"E:\\Appli\\Fambrelune.exe", L"e:\\Appli\\"},
         // The file test ignores letter case, as the file system does.
         {L"E:\\appli", L"E:\\Appli\\FAMBRELUNE.EXE", L"E:\\appli\\"},
         {L"E:\\Ωmega\\中文", L"E:\\Ωmega\\中文\\Fambrelune.exe", L"E:\\Ωmega\\中文\\"},
@@ -99,6 +97,94 @@ TEST_F(RunLauncherTest, NormalisesTheRememberedFolder)
         EXPECT_EQ(Remembered(), c.startedFrom);
         EXPECT_TRUE(World().foldersListed.empty());
     }
+}
+
+TEST_F(RunLauncherTest, TakesTheRememberedFolderOnItsOwnDrive)
+{
+    struct Case {
+        std::wstring stored;
+        std::wstring startedFrom;
+    };
+    // Another drive, and the current one, hold copies of their own: neither is started.
+    const Case cases[] = {
+        {L"E:\\Appli\\", L"F:\\Appli\\"},
+        {L"e:\\Appli", L"F:\\Appli\\"},
+        {L"\\\\serveur\\partage\\Appli\\", L"F:\\Appli\\"},
+        {L"\\Appli\\", L"F:\\Appli\\"},
+        {L"Appli", L"F:\\Appli\\"},
+        {L"", L"F:\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        StartAfresh(L"F:\\Demarreur.exe");
+        World().files.AddFile(L"E:\\Appli\\Fambrelune.exe");
+        World().files.AddFile(L"C:\\Appli\\Fambrelune.exe");
+        World().files.AddFile(L"C:\\Fambrelune.exe");
+        World().files.AddFile(L"F:\\0-Leurre\\Fambrelune.exe");
+        World().files.AddFile(c.startedFrom + L"Fambrelune.exe");
+        World().files.SetCurrentFolder(L"C:\\");
+        Remember(c.stored, L"F:\\Fambrelune.ini");
+
+        RunLauncher();
+
+        ExpectStartedFrom(c.startedFrom);
+        EXPECT_EQ(Remembered(L"F:\\Fambrelune.ini"), c.startedFrom);
+        EXPECT_TRUE(World().foldersListed.empty());
+    }
+}
+
+TEST_F(RunLauncherTest, SearchesItsOwnDriveWhenTheFolderThereDoesntHoldTheProgram)
+{
+    StartAfresh(L"F:\\Demarreur.exe");
+    World().files.AddFile(L"E:\\Appli\\Fambrelune.exe");
+    World().files.AddFile(L"F:\\Nouveau\\Fambrelune.exe");
+    Remember(L"E:\\Appli\\", L"F:\\Fambrelune.ini");
+
+    RunLauncher();
+
+    ExpectStartedFrom(L"F:\\Nouveau\\");
+    EXPECT_EQ(Remembered(L"F:\\Fambrelune.ini"), L"F:\\Nouveau\\");
+    EXPECT_EQ(World().fileTests.front(), L"F:\\Appli\\Fambrelune.exe");
+}
+
+TEST_F(RunLauncherTest, WorksOnTheShareItRunsFrom)
+{
+    const std::wstring share = L"\\\\serveur\\partage\\";
+    StartAfresh(share + L"Outils\\Demarreur.exe");
+    Remember(L"E:\\Appli\\", share + L"Fambrelune.ini");
+
+    RunLauncher();
+
+    EXPECT_EQ(World().fileTests.front(), share + L"Appli\\Fambrelune.exe");
+    EXPECT_EQ(World().foldersListed.front(), share);
+    ASSERT_EQ(World().errorBoxes.size(), 1u);
+    EXPECT_EQ(World().errorBoxes[0].text,
+              L"Impossible de lancer Fambrélune sur votre support " + share + L" !\nFambrélune n'est pas installé ...");
+}
+
+TEST_F(RunLauncherTest, ARememberedFolderTooLongToStartFromIsStale)
+{
+    // 246 characters and "Fambrelune.exe" pass the 259 the shell can start.
+    const std::wstring tooLong = L"E:\\" + std::wstring(242, L'L') + L"\\";
+    World().files.AddFile(tooLong + L"Fambrelune.exe");
+    World().files.AddFile(L"E:\\Court\\Fambrelune.exe");
+    Remember(tooLong);
+
+    RunLauncher();
+
+    ExpectStartedFrom(L"E:\\Court\\");
+    EXPECT_EQ(Remembered(), L"E:\\Court\\");
+}
+
+TEST_F(RunLauncherTest, ShowsTheBoxWhenNoCopyCanBeStarted)
+{
+    World().files.AddFile(L"E:\\" + std::wstring(242, L'L') + L"\\Fambrelune.exe");
+
+    RunLauncher();
+
+    EXPECT_TRUE(World().shellStarts.empty());
+    ASSERT_EQ(World().errorBoxes.size(), 1u);
+    EXPECT_EQ(World().iniWrites, 0u);
 }
 
 TEST_F(RunLauncherTest, TestsTheFolderAgainAfterAHit)
@@ -199,6 +285,17 @@ TEST_F(RunLauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)
 
     ExpectStartedFrom(L"E:\\Nouveau\\");
     EXPECT_EQ(Remembered(), L"E:\\Ancien\\");
+}
+
+TEST_F(RunLauncherTest, StartsWithoutAWordWhenMemoryRunsOutWritingTheFolderBack)
+{
+    World().files.AddFile(L"E:\\Appli\\Fambrelune.exe");
+    World().beforeIniWrite = [] { throw std::bad_alloc(); };
+
+    EXPECT_EQ(RunLauncher(), 0);
+
+    ExpectStartedFrom(L"E:\\Appli\\");
+    EXPECT_TRUE(World().errorBoxes.empty());
 }
 
 TEST_F(RunLauncherTest, WritesTheFolderBackOnEveryStart)

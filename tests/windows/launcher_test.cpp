@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/windows/environment.h"
 #include "tests/windows/files.h"
 #include "tests/windows/owned.h"
 #include "tests/windows/program_run.h"
@@ -320,6 +321,69 @@ TEST_F(LauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)
     ExpectNoErrorBox(run);
     ExpectStartedFrom(L"T:\\Nouveau\\");
     EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n");
+}
+
+TEST_F(LauncherTest, StartsItsOwnMediumsCopyWhateverLetterItHadBefore)
+{
+    // The medium was E: when it remembered its folder; now another medium is E:, with its own copy.
+    const MappedDrive otherMedium(L'U', NewWorkFolder(L"autre support"));
+    PlaceProgram(L"U:\\Appli\\");
+    WriteSettings("[Fambrelune]\r\nExecutable=U:\\Appli\\\r\n");
+    PlaceProgram(L"T:\\Appli\\");
+    // Listed first, a decoy would be found by any search: the start must not search.
+    PlaceProgram(L"T:\\0-Leurre\\");
+
+    ExpectNoErrorBox(RunLauncher());
+    ExpectStartedFrom(L"T:\\Appli\\");
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Appli\\\r\n");
+}
+
+TEST_F(LauncherTest, AnEmptyFolderMeansItsOwnDrivesRootWhateverTheCurrentFolder)
+{
+    const std::wstring elsewhere = NewWorkFolder(L"ailleurs") + L"\\";
+    PlaceProgram(elsewhere);
+    PlaceProgram(L"T:\\");
+    WriteSettings("[Fambrelune]\r\nExecutable=\r\n");
+
+    ExpectNoErrorBox(RunLauncher(elsewhere));
+
+    const auto starts = record_.Starts(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].program, L"T:\\Fambrelune.exe");
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\\r\n");
+}
+
+TEST_F(LauncherTest, PassesOverACopyWhosePathIsTooLongToStart)
+{
+    // T:\, 251 characters and a backslash: the folder can be listed, its program can't be started.
+    const std::wstring tooLong = L"T:\\" + std::wstring(251, L'A') + L"\\";
+    ASSERT_EQ(tooLong.size(), 255u);
+    PlaceProgram(tooLong);
+    PlaceProgram(L"T:\\Z\\");
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(L"T:\\Z\\");
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Z\\\r\n");
+}
+
+TEST_F(LauncherTest, TellsApartTwoFileSystemsMountedInsideTheDrive)
+{
+    const std::wstring mounts = Environment(L"WINDOWS_TESTS_MOUNTS_FOLDER");
+    if (mounts.empty()) {
+        GTEST_SKIP() << "no file systems were mounted for this run";
+    }
+    // Both report volume serial 0, and their first folders the same inode number; "deux" is listed first.
+    const MappedDrive drive(L'M', mounts);
+    CopyInto(ProgramsFolder() + L"\\Demarreur.exe", L"M:\\Demarreur.exe");
+    CreateFolders(L"M:\\deux\\a");
+    CopyInto(TestProgramsFolder() + L"\\Fambrelune.exe", L"M:\\un\\a\\Fambrelune.exe");
+
+    const ProgramRun run = RunProgram(L"M:\\Demarreur.exe");
+
+    EXPECT_EQ(run.exitCode, 0u);
+    ExpectNoErrorBox(run);
+    ExpectStartedFrom(L"M:\\un\\a\\");
 }
 
 TEST_F(LauncherTest, LinksLeadingBackIntoTheDriveDontTrapTheSearch)

@@ -100,6 +100,16 @@ std::shared_ptr<Key> Subkey(const Key& key, const std::wstring& name)
     return nullptr;
 }
 
+// The length of an absolute path's drive: two for E:, up to the share's end for \\server\share.
+std::size_t DriveLength(const std::wstring& path)
+{
+    if (!path.starts_with(L"\\\\")) {
+        return 2;
+    }
+    const auto serverEnd = path.find(L'\\', 2);
+    return serverEnd == std::wstring::npos ? path.size() : std::min(path.find(L'\\', serverEnd + 1), path.size());
+}
+
 void MarkDeleted(Key& key)
 {
     key.deleted = true;
@@ -125,7 +135,7 @@ std::wstring Folded(const std::wstring& name)
 
 std::wstring FileSystem::Absolute(const std::wstring& path) const
 {
-    if (path.size() >= 2 && path[1] == L':') {
+    if ((path.size() >= 2 && path[1] == L':') || path.starts_with(L"\\\\")) {
         return path;
     }
     if (!path.empty() && path[0] == L'\\') {
@@ -152,8 +162,9 @@ Node* FileSystem::Find(const std::wstring& path)
 Node* FileSystem::FindEntry(const std::wstring& path)
 {
     const std::wstring absolute = Absolute(path);
-    Node* node = FindDrive(absolute.substr(0, 2));
-    for (const std::wstring& part : Components(absolute.substr(2))) {
+    const std::size_t driveLength = DriveLength(absolute);
+    Node* node = FindDrive(absolute.substr(0, driveLength));
+    for (const std::wstring& part : Components(absolute.substr(driveLength))) {
         node = Followed(node);
         if (node == nullptr || !node->IsFolder()) {
             return nullptr;
@@ -169,12 +180,13 @@ Node* FileSystem::FindEntry(const std::wstring& path)
 
 Node& FileSystem::Create(const std::wstring& path, std::uint32_t attributes)
 {
-    Node* node = FindDrive(path.substr(0, 2));
+    const std::size_t driveLength = DriveLength(path);
+    Node* node = FindDrive(path.substr(0, driveLength));
     if (node == nullptr) {
-        drives_.push_back(NewNode(path.substr(0, 2), DirectoryEntry::kDirectory, nullptr, nextIdentity_++));
+        drives_.push_back(NewNode(path.substr(0, driveLength), DirectoryEntry::kDirectory, nullptr, nextIdentity_++));
         node = drives_.back().get();
     }
-    const auto parts = Components(path.substr(2));
+    const auto parts = Components(path.substr(driveLength));
     for (std::size_t at = 0; at < parts.size(); ++at) {
         Node* child = Child(*node, parts[at]);
         if (child == nullptr) {

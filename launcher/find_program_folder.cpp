@@ -14,8 +14,8 @@ using VisitEnd = SearchGuard::VisitEnd;
 const std::wstring kProgramFile = L"Fambrelune.exe";
 
 // What one visit of a folder gave: the folder holding the program, or nothing; whether the folder
-// could be listed; and whether everything below it was, which the path limit can prevent along a
-// long path.
+// and everything below it could be listed, which a junction refusing its listing can prevent; and
+// whether everything below it was within reach, which the path limit can prevent along a long path.
 struct Outcome {
     std::wstring found;
     bool listed = true;
@@ -64,6 +64,9 @@ private:
                 if (!inSubfolder.found.empty()) {
                     return inSubfolder;
                 }
+                // A refusal can depend on the path taken, so a tree holding one counts as not
+                // searched: another path to it searches it again.
+                outcome.listed = outcome.listed && inSubfolder.listed;
                 outcome.complete = outcome.complete && inSubfolder.complete;
             } else if (entry.name == kProgramFile) {
                 // The shell can't start a program whose path passes the path limit; a shorter path

@@ -20,10 +20,11 @@ namespace launcher {
 // the current path is a loop and is skipped; so is one searched completely before. One whose
 // earlier visit was cut short by the path limit is searched again by a shorter path only, since
 // a path no shorter is cut short at least where the earlier one was. A folder that couldn't be
-// listed, or below which one couldn't, counts as not searched, and one whose identity is uncertain is searched: two
-// different folders are never taken for one. Since such a folder can't be told from one on the current path, a path may
-// go through only a few of them reached through links, which ends a loop among them. A folder searched before the first
-// link may be searched once more through a link.
+// listed, or below which one couldn't, counts as not searched, and one whose identity is uncertain
+// is searched: two different folders are never taken for one. Since such a folder can't be told
+// from one on the current path, a path may go through only a few of them reached through links,
+// which ends a loop among them. A folder searched before the first link may be searched once more
+// through a link.
 class SearchGuard {
 public:
     enum class Admission { Search, SkipSearched, SkipCutShort };

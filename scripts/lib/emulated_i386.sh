@@ -173,8 +173,8 @@ run_guest_job() {
   [ "$status" -eq 124 ] && echo "The emulated machine did not power off within $limit s and was stopped" >&2
   echo "Emulated machine ran $((SECONDS - started)) s"
   if [ "$(cat "$job/job.status" 2>/dev/null)" != 0 ]; then
-    echo "Guest job failed (status: $(cat "$job/job.status" 2>/dev/null || echo none)); its log:" >&2
-    tail -n 60 "$job/job.log" >&2 2>/dev/null || tail -n 60 "$job/console.log" >&2
+    echo "Guest job failed (status: $(cat "$job/job.status" 2>/dev/null || echo none)); its log is $job/job.log" >&2
+    [ -s "$job/job.log" ] || tail -n 40 "$job/console.log" >&2
     return 1
   fi
 }

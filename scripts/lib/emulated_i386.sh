@@ -72,6 +72,7 @@ build_guest_image() {
   local image=$1 root=$1/root binfmt=$BINFMT
   GUEST_BUILD_ROOT=$root
   trap undo_guest_build EXIT
+  trap 'exit 1' INT TERM HUP
   [ "$(id -u)" -eq 0 ] || { echo "Building the guest image needs root (mmdebstrap --mode=root)" >&2; return 1; }
 
   say "Guest root file system (Debian $GUEST_SUITE i386, its package scripts through qemu-i386-static)"

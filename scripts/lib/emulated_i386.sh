@@ -114,11 +114,10 @@ build_guest_image() {
   mkdir -p "$job"
   cat >"$job/job.sh" <<JOB
 export WINEPREFIX=$GUEST_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-mkdir -p \$WINEPREFIX
-wineserver -p
 wine wineboot -i
 # Unmanaged windows close at once; managed ones keep a closed box around for about 2 s.
 wine reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f
+# Until the server has ended and written the registry out.
 wineserver -w
 test -f $GUEST_WINEPREFIX/system.reg
 JOB

@@ -3,9 +3,15 @@
 # cached under build/, keyed by what makes it; a job is a folder shared with the guest, whose
 # job.sh the guest runs as root before powering off. The guest has no network. Sourced, not run.
 
-GUEST_PACKAGES=(linux-image-686 kmod udev busybox-static wine wine32 xvfb xauth procps)
+GUEST_PACKAGES=(linux-image-686 kmod udev busybox-static wine wine32 xvfb xauth procps acl)
 GUEST_SUITE=bookworm
-GUEST_MIRROR=http://deb.debian.org/debian
+# The host's own Debian mirror, as its apt sources name it.
+host_debian_mirror() {
+  { sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources
+    sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' /etc/apt/sources.list /etc/apt/sources.list.d/*.list
+  } 2>/dev/null | tr ' ' '\n' | grep debian | grep -v security | head -n 1
+}
+GUEST_MIRROR=$(host_debian_mirror)
 GUEST_HOST_PACKAGES=(qemu-system-x86 qemu-user-static mmdebstrap arch-test e2fsprogs cpio)
 GUEST_FILES=scripts/lib/emulated-i386
 # The modules the hand-made initramfs loads to reach the root file system, dependencies resolved.
@@ -39,6 +45,7 @@ guest_image_key() {
 GUEST_IMAGE=""
 prepare_guest_image() {
   local cache=build/emulated-i386
+  [ -n "$GUEST_MIRROR" ] || { echo "The host's apt sources name no Debian mirror for the guest." >&2; return 1; }
   GUEST_IMAGE=$PWD/$cache/$(guest_image_key)
   if [ -f "$GUEST_IMAGE/ready" ]; then
     echo "Guest image: $GUEST_IMAGE (cached)"

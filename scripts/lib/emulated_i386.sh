@@ -9,7 +9,7 @@ GUEST_SUITE=bookworm
 host_debian_mirror() {
   { sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources
     sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' /etc/apt/sources.list /etc/apt/sources.list.d/*.list
-  } 2>/dev/null | tr ' ' '\n' | grep debian | grep -v security | head -n 1
+  } 2>/dev/null | tr ' ' '\n' | grep debian | grep -v security | head -n 1 || true
 }
 GUEST_MIRROR=$(host_debian_mirror)
 GUEST_HOST_PACKAGES=(qemu-system-x86 qemu-user-static mmdebstrap arch-test e2fsprogs cpio)
@@ -19,19 +19,7 @@ GUEST_BOOT_MODULES=(virtio_pci virtio_blk crc32c_generic ext4)
 GUEST_WINEPREFIX=/root/wine
 GUEST_BINFMT_NAME=fambrelune-build-i386
 
-install_guest_host_packages() {
-  local missing=() package
-  for package in "${GUEST_HOST_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  say "Installing ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends \
-    "${missing[@]}"
-}
+install_guest_host_packages() { install_packages "${GUEST_HOST_PACKAGES[@]}"; }
 
 # What makes the image: its packages, the functions building it and the files put in it.
 guest_image_key() {

@@ -9,9 +9,12 @@ REQUIRED_PACKAGES=(cmake make g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binuti
 
 say() { printf '\n== %s\n' "$*"; }
 
-install_requirements() {
-  local missing=()
-  for package in "${REQUIRED_PACKAGES[@]}"; do
+install_requirements() { install_packages "${REQUIRED_PACKAGES[@]}"; }
+
+# Installs those of the named Debian packages that are missing; another install may hold the lock.
+install_packages() {
+  local missing=() package
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -20,7 +23,7 @@ install_requirements() {
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # A fresh Wine prefix at $1, its wineserver kept alive until stop_wine. THROWAWAY_WINE_PREFIX names

@@ -5,6 +5,7 @@
 
 #include "platform/folder_listing.h"
 #include "platform/text.h"
+#include "platform/win32/delete_on_close.h"
 #include "platform/win32/unique_handle.h"
 
 namespace platform {
@@ -68,13 +69,6 @@ std::optional<bool> LeadsElsewhere(const std::wstring& path)
     return CompareNames(filePath, expected + path.substr(nameStart + 1)) != 0;
 }
 
-bool SetDeletedOnClose(HANDLE file, bool deleted)
-{
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = deleted;
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-}
-
 bool WriteAll(HANDLE file, const std::string& bytes)
 {
     DWORD written = 0;
@@ -135,8 +129,8 @@ Creation CreateNewFile(const std::wstring& path, const std::string& bytes, std::
                                                                                : Creation::kFailed;
         }
         // Until it is whole, the file goes when its handle closes, also when the program is stopped.
-        goesOnClose = SetDeletedOnClose(file.Get(), true);
-        if (goesOnClose && WriteAll(file.Get(), bytes) && SetDeletedOnClose(file.Get(), false)) {
+        goesOnClose = win32::SetDeletedOnClose(file.Get(), true);
+        if (goesOnClose && WriteAll(file.Get(), bytes) && win32::SetDeletedOnClose(file.Get(), false)) {
             return Creation::kCreated;
         }
     }
@@ -177,7 +171,7 @@ bool DeleteFileNotThroughLink(const std::wstring& path)
     BY_HANDLE_FILE_INFORMATION information;
     return file.IsValid() && GetFileInformationByHandle(file.Get(), &information) &&
            (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-           SetDeletedOnClose(file.Get(), true);
+           win32::SetDeletedOnClose(file.Get(), true);
 }
 
 std::optional<std::uint64_t> FreeSpace(const std::wstring& folder)

@@ -2,19 +2,13 @@
 
 #include <vector>
 
+#include "platform/win32/delete_on_close.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows.h"
 
 namespace platform {
 
 namespace {
-
-bool SetDeletedOnClose(HANDLE file, bool deleted)
-{
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = deleted;
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-}
 
 // No file goes on close while it is read-only. Wine shows a file as read-only when its Unix mode
 // lacks write rights, as a folder's default ACL or a medium's file mask make every new file.
@@ -27,7 +21,7 @@ bool ClearReadOnly(HANDLE file)
 
 bool MarkToGoOnClose(HANDLE file)
 {
-    return SetDeletedOnClose(file, true) || (ClearReadOnly(file) && SetDeletedOnClose(file, true));
+    return win32::SetDeletedOnClose(file, true) || (ClearReadOnly(file) && win32::SetDeletedOnClose(file, true));
 }
 
 // The file a copy creates, gone when its owner goes unless the copy kept it. It is marked to go on
@@ -56,7 +50,7 @@ public:
     // Lifts the mark, which stays when that fails; the file still goes unless kept.
     bool Unmark()
     {
-        markedToGo_ = markedToGo_ && !SetDeletedOnClose(file_.Get(), false);
+        markedToGo_ = markedToGo_ && !win32::SetDeletedOnClose(file_.Get(), false);
         return !markedToGo_;
     }
     void Keep() { kept_ = true; }

@@ -120,6 +120,17 @@ std::optional<std::wstring> VolumeName(HANDLE folder, DWORD form)
     return full->substr(0, full->size() - onVolume->size());
 }
 
+// std::to_wstring would bring the C library's formatted output into the programs, a tenth of their size.
+std::wstring Hexadecimal(std::uint64_t number)
+{
+    std::wstring digits(16, L'0');
+    for (wchar_t& digit : digits) {
+        digit = L"0123456789ABCDEF"[number >> 60];
+        number <<= 4;
+    }
+    return digits;
+}
+
 // Volumes cloned from one image share their serial, and file systems that Wine reaches without a
 // drive letter all report serial 0 and their own inode numbers: the serial only tells volumes
 // apart together with the volume's name. Windows names the device; Wine only the place the volume
@@ -137,7 +148,7 @@ std::optional<std::wstring> VolumeOf(HANDLE folder, std::uint64_t serial)
     if (!name) {
         return std::nullopt;
     }
-    return std::to_wstring(serial) + L"|" + *name;
+    return Hexadecimal(serial) + L"|" + *name;
 }
 
 }  // namespace

@@ -95,17 +95,24 @@ protected:
     }
 
     static std::uint32_t Attributes(const std::wstring& path) { return World().files.FindEntry(path)->attributes; }
-};
 
-TEST_F(SettingsFileTest, WritesTheEntryInTheEncodingTheFolderNeeds)
-{
-    struct Case {
+    // A write of `value` over a settings file holding `before`, and what the file holds after.
+    struct WriteCase {
         const char* name;
         std::string before;  // "(missing)" for no file
         std::wstring value;
         std::string after;
     };
-    const Case cases[] = {
+    // A drive made ready by `arrange`.
+    struct ArrangedCase {
+        const char* name;
+        std::function<void()> arrange;
+    };
+};
+
+TEST_F(SettingsFileTest, WritesTheEntryInTheEncodingTheFolderNeeds)
+{
+    const WriteCase cases[] = {
         {"new file, ANSI folder", "(missing)", L"E:\\Appli\\", AnsiFile(L"[Fambrelune]\r\nExecutable=E:\\Appli\\\r\n")},
         {"new file, folder beyond the code page", "(missing)", kGreekFolder,
          Utf16File(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
@@ -118,7 +125,7 @@ TEST_F(SettingsFileTest, WritesTheEntryInTheEncodingTheFolderNeeds)
         {"ANSI file, another section only", AnsiFile(L"[Notes]\r\nTexte=1"), kGreekFolder,
          Utf16File(L"[Notes]\r\nTexte=1\r\n[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartAfresh();
         if (c.before != "(missing)") {
@@ -156,11 +163,7 @@ TEST_F(SettingsFileTest, ConversionKeepsTheFilesAttributes)
 // the folder needs, and nothing else appears.
 TEST_F(SettingsFileTest, LeavesAloneWhatMustNotBeWritten)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> arrange;
-    };
-    const Case cases[] = {
+    const ArrangedCase cases[] = {
         {"read-only", [] { World().files.AddFile(kSettingsFile, kAnsiSettings, platform::kReadOnlyAttribute); }},
         {"read-only and hidden",
          [] { World().files.AddFile(kSettingsFile, kAnsiSettings, platform::kReadOnlyAttribute | kHiddenArchive); }},
@@ -178,7 +181,7 @@ TEST_F(SettingsFileTest, LeavesAloneWhatMustNotBeWritten)
          }},
         {"a folder", [] { World().files.AddFolder(kSettingsFile); }},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         for (const std::wstring& value : {std::wstring(L"E:\\Appli\\"), kGreekFolder}) {
             SCOPED_TRACE(std::string(c.name) + (value == kGreekFolder ? ", conversion needed" : ""));
             StartAfresh();
@@ -196,11 +199,7 @@ TEST_F(SettingsFileTest, LeavesAloneWhatMustNotBeWritten)
 // way nor touched: the copy takes the first free name.
 TEST_F(SettingsFileTest, ConvertsWhateverLeftoversLieBesideTheFile)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> arrange;
-    };
-    const Case cases[] = {
+    const ArrangedCase cases[] = {
         {"a half-written copy", [] { World().files.AddFile(kLeftover, "\xFF\xFE["); }},
         {"a read-only file", [] { World().files.AddFile(kLeftover, "\xFF\xFE[", platform::kReadOnlyAttribute); }},
         {"a hidden file", [] { World().files.AddFile(kLeftover, "\xFF\xFE[", kHiddenArchive); }},
@@ -231,7 +230,7 @@ TEST_F(SettingsFileTest, ConvertsWhateverLeftoversLieBesideTheFile)
              World().files.AddFile(kLeftover + L".2", "\xFF\xFE[", platform::kReadOnlyAttribute);
          }},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartAfresh();
         World().files.AddFile(kSettingsFile, kAnsiSettings, kHiddenArchive);
@@ -256,13 +255,7 @@ TEST_F(SettingsFileTest, ConvertsWhateverLeftoversLieBesideTheFile)
 // only a write that fits may start.
 TEST_F(SettingsFileTest, AFullMediumLeavesTheFileAsItWas)
 {
-    struct Case {
-        const char* name;
-        std::string before;  // "(missing)" for no file
-        std::wstring value;
-        std::string after;
-    };
-    const Case cases[] = {
+    const WriteCase cases[] = {
         {"new file", "(missing)", kGreekFolder, Utf16File(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
         {"ANSI write", kAnsiSettings, L"E:\\Un dossier bien plus long\\",
          AnsiFile(kSettingsText + L"Executable=E:\\Un dossier bien plus long\\\r\n")},
@@ -271,7 +264,7 @@ TEST_F(SettingsFileTest, AFullMediumLeavesTheFileAsItWas)
         {"bare line ends", AnsiFile(Lines(L"\n") + L"Executable=E:\\A\\"), L"E:\\Ab\\",
          AnsiFile(Lines(L"\r\n") + L"Executable=E:\\Ab\\\r\n")},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         bool everWritten = false;
         for (std::size_t space = 0; space <= 2 * c.after.size() + 64; ++space) {
             SCOPED_TRACE(std::string(c.name) + ", bytes free: " + std::to_string(space));
@@ -309,7 +302,7 @@ TEST_F(SettingsFileTest, AKilledRunLosesNothing)
         {"new file", "(missing)", Utf16File(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
         {"conversion", kAnsiSettings, Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n")},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         bool killed = true;
         for (std::size_t changes = 0; killed; ++changes) {
             SCOPED_TRACE(std::string(c.name) + ", killed after change " + std::to_string(changes));

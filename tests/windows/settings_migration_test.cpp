@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "tests/registry_value_text.h"
 #include "tests/windows/files.h"
 #include "tests/windows/owned.h"
 #include "tests/windows/program_run.h"
@@ -27,7 +28,7 @@ const std::wstring k2022 = L"Software\\ORVE\\Fambrelune2022\\";
 const std::wstring kElsewhere = L"Software\\Autre";
 
 using platform::RegistryValue;
-using platform::Utf16Bytes;
+using tests::Utf16Bytes;
 using Tree = std::vector<std::wstring>;
 
 std::vector<std::byte> Bytes(std::string_view bytes)

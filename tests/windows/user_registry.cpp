@@ -135,7 +135,7 @@ void CreateLink(const std::wstring& path, const std::wstring& target)
     }
     // A link holds the full name of the key it leads to, as the registry itself names keys.
     const std::wstring relative = target.back() == L'\\' ? target.substr(0, target.size() - 1) : target;
-    const std::vector<std::byte> fullName = platform::Utf16Bytes(UserKeyName() + L"\\" + relative);
+    const std::vector<std::byte> fullName = tests::Utf16Bytes(UserKeyName() + L"\\" + relative);
     EXPECT_EQ(RegSetValueExW(key.Get(), L"SymbolicLinkValue", 0, REG_LINK,
                              reinterpret_cast<const BYTE*>(fullName.data()), static_cast<DWORD>(fullName.size())),
               ERROR_SUCCESS)

@@ -53,9 +53,12 @@ struct RegistryValue {
     std::uint32_t type = kNone;
     std::vector<std::byte> bytes;
 
-    TRegDataType Kind() const;     // as GetDataType tells it
-    std::wstring Text() const;     // as ReadString reads it
-    std::int32_t Integer() const;  // as ReadInteger reads it
+    // The framework's kind of the value, as its registry class tells it.
+    TRegDataType Kind() const;
+    // A plain or expandable string's text up to its first NUL, unexpanded.
+    std::wstring Text() const;
+    // The signed 32-bit integer of a four-byte REG_DWORD.
+    std::int32_t Integer() const;
 };
 
 // One open key of the current user's part of the registry, closed by its owner; or none.

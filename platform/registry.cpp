@@ -1,7 +1,5 @@
 #include "platform/registry.h"
 
-#include <algorithm>
-
 #include "platform/exception.h"
 #include "platform/text.h"
 
@@ -47,25 +45,23 @@ std::int32_t IntegerFromDword(const std::vector<std::byte>& bytes)
     return static_cast<std::int32_t>(bits);
 }
 
-}  // namespace
-
-std::vector<std::byte> Utf16Bytes(std::wstring_view text)
+// A path the registry can't take whole fails here, rather than be cut short into another key's.
+RegistryKey OpenWhole(const RegistryKey* base, const std::wstring& path, RegistryAccess access, IfMissing ifMissing,
+                      LinkAtEnd linkAtEnd)
 {
-    std::vector<std::byte> bytes;
-    bytes.reserve(text.size() * 2);
-    for (const wchar_t unit : text) {
-        const auto code = static_cast<std::uint16_t>(unit);
-        bytes.push_back(static_cast<std::byte>(code & 0xFF));
-        bytes.push_back(static_cast<std::byte>(code >> 8));
+    if (Utf16Length(path) > kLongestKeyPath) {
+        return RegistryKey();
     }
-    return bytes;
+    return RegistryKey::Open(base, path, access, ifMissing, linkAtEnd);
 }
+
+}  // namespace
 
 RegistryValue RegistryValue::String(std::wstring name, std::wstring_view text)
 {
-    std::vector<std::byte> bytes = Utf16Bytes(text);
-    bytes.insert(bytes.end(), 2, std::byte{0});
-    return {std::move(name), kText, std::move(bytes)};
+    const std::string bytes = ToUtf16LittleEndian(std::wstring(text) + L'\0');
+    const auto* first = reinterpret_cast<const std::byte*>(bytes.data());
+    return {std::move(name), kText, {first, first + bytes.size()}};
 }
 
 RegistryValue RegistryValue::ExpandString(std::wstring name, std::wstring_view text)
@@ -119,34 +115,29 @@ std::int32_t RegistryValue::Integer() const
     return IntegerFromDword(bytes);
 }
 
+ERegistryException WriteRefused(const std::wstring& valueName)
+{
+    return ERegistryException(FillIn(kWriteFailed, valueName));
+}
+
 bool TRegistry::KeyExists(const std::wstring& path) const
 {
-    return RegistryKey::Open(WithoutTrailingBackslash(path), RegistryAccess::KeyRead, false).IsOpen();
+    return OpenWhole(nullptr, WithoutTrailingBackslash(path), RegistryAccess::KeyRead, IfMissing::Fail,
+                     LinkAtEnd::Follow)
+        .IsOpen();
 }
 
-bool TRegistry::OpenKey(const std::wstring& path, bool canCreate)
+bool TRegistry::OpenKey(const std::wstring& path, IfMissing ifMissing, LinkAtEnd linkAtEnd)
 {
-    current_ = RegistryKey::Open(WithoutTrailingBackslash(path), access_, canCreate);
+    current_ = OpenWhole(nullptr, WithoutTrailingBackslash(path), access_, ifMissing, linkAtEnd);
     return current_.IsOpen();
 }
 
-bool TRegistry::CreateKeyAsItself(const std::wstring& path)
-{
-    current_ = RegistryKey::CreateAsItself(nullptr, WithoutTrailingBackslash(path), access_);
-    return current_.IsOpen();
-}
-
-bool TRegistry::CreateKeyAsItself(const TRegistry& base, const std::wstring& path)
+bool TRegistry::OpenKey(const TRegistry& base, const std::wstring& path, IfMissing ifMissing, LinkAtEnd linkAtEnd)
 {
     current_ = base.current_.IsOpen()
-                   ? RegistryKey::CreateAsItself(&base.current_, WithoutTrailingBackslash(path), access_)
+                   ? OpenWhole(&base.current_, WithoutTrailingBackslash(path), access_, ifMissing, linkAtEnd)
                    : RegistryKey();
-    return current_.IsOpen();
-}
-
-bool TRegistry::OpenKeyUnlessLink(const std::wstring& path)
-{
-    current_ = RegistryKey::OpenUnlessLink(WithoutTrailingBackslash(path), access_);
     return current_.IsOpen();
 }
 
@@ -165,65 +156,10 @@ std::vector<RegistryValue> TRegistry::GetValues() const
     return current_.IsOpen() ? current_.Values() : std::vector<RegistryValue>{};
 }
 
-TRegDataType TRegistry::GetDataType(const std::wstring& name) const
-{
-    const auto value = current_.IsOpen() ? current_.Read(name) : std::nullopt;
-    return value ? value->Kind() : rdUnknown;
-}
-
-bool TRegistry::ValueExists(const std::wstring& name) const
-{
-    return current_.IsOpen() && current_.Read(name).has_value();
-}
-
-std::wstring TRegistry::ReadString(const std::wstring& name) const
-{
-    if (!current_.IsOpen()) {
-        return L"";
-    }
-    const auto value = current_.Read(name);
-    if (!value) {
-        // A missing value reads as empty text; one that is there but can't be read is an error.
-        const TStringList names = current_.ValueNames();
-        const auto listed = std::find_if(names.begin(), names.end(), [&name](const std::wstring& listedName) {
-            return CompareNames(listedName, name) == 0;
-        });
-        if (listed == names.end()) {
-            return L"";
-        }
-        throw ERegistryException(FillIn(kReadFailed, name));
-    }
-    return value->Text();
-}
-
-std::int32_t TRegistry::ReadInteger(const std::wstring& name) const
-{
-    const auto value = current_.IsOpen() ? current_.Read(name) : std::nullopt;
-    if (!value) {
-        throw ERegistryException(FillIn(kReadFailed, name));
-    }
-    return value->Integer();
-}
-
-void TRegistry::WriteString(const std::wstring& name, const std::wstring& value)
-{
-    WriteData(RegistryValue::String(name, value));
-}
-
-void TRegistry::WriteExpandString(const std::wstring& name, const std::wstring& value)
-{
-    WriteData(RegistryValue::ExpandString(name, value));
-}
-
-void TRegistry::WriteInteger(const std::wstring& name, std::int32_t value)
-{
-    WriteData(RegistryValue::Dword(name, static_cast<std::uint32_t>(value)));
-}
-
-void TRegistry::WriteData(const RegistryValue& value)
+void TRegistry::WriteValue(const RegistryValue& value)
 {
     if (!current_.IsOpen() || !current_.Write(value)) {
-        throw ERegistryException(FillIn(kWriteFailed, value.name));
+        throw WriteRefused(value.name);
     }
 }
 

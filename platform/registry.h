@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exception.h"
+
 namespace platform {
 
 enum TRegDataType { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdInteger = 3, rdBinary = 4 };
@@ -20,9 +22,14 @@ using TStringList = std::vector<std::wstring>;
 // Access rights a key is opened with (the system's KEY_READ and KEY_ALL_ACCESS).
 enum class RegistryAccess : std::uint32_t { KeyRead = 0x20019, KeyAllAccess = 0xF003F };
 
-// Text as the registry stores it: UTF-16 little-endian, one code unit per wchar_t whatever its
-// width, without a terminating NUL. The one place text becomes registry bytes.
-std::vector<std::byte> Utf16Bytes(std::wstring_view text);
+// How a key is opened: whether missing keys along the path are created, and whether a registry link
+// at the path's end is followed or opened as itself (links before it are always followed).
+enum class IfMissing { Fail, Create };
+enum class LinkAtEnd { Follow, OpenAsItself };
+
+// The longest path the registry takes in one call, in UTF-16 code units: it would cut a longer one
+// short and reach another key.
+inline constexpr std::size_t kLongestKeyPath = 32766;
 
 // A value as the registry stores it, read the way the registry class reads a value on its own.
 struct RegistryValue {
@@ -46,9 +53,12 @@ struct RegistryValue {
     std::uint32_t type = kNone;
     std::vector<std::byte> bytes;
 
-    TRegDataType Kind() const;     // as GetDataType tells it
-    std::wstring Text() const;     // as ReadString reads it
-    std::int32_t Integer() const;  // as ReadInteger reads it
+    // The framework's kind of the value, as its registry class tells it.
+    TRegDataType Kind() const;
+    // A plain or expandable string's text up to its first NUL, unexpanded.
+    std::wstring Text() const;
+    // The signed 32-bit integer of a four-byte REG_DWORD.
+    std::int32_t Integer() const;
 };
 
 // One open key of the current user's part of the registry, closed by its owner; or none.
@@ -59,23 +69,16 @@ public:
     RegistryKey(RegistryKey&& other) noexcept;
     RegistryKey& operator=(RegistryKey&& other) noexcept;
 
-    // Opens a key by its path below the current user's root; with `create`, every missing key
-    // along the path is created. The result isn't open when that fails.
-    [[nodiscard]] static RegistryKey Open(const std::wstring& path, RegistryAccess access, bool create);
-    // Opens an existing key like Open, except that a registry link at the end of the path is neither
-    // followed nor opened: the result isn't open then.
-    [[nodiscard]] static RegistryKey OpenUnlessLink(const std::wstring& path, RegistryAccess access);
-    // Opens the key at `path` below `base` (below the current user's root without one), creating
-    // every missing key along it. A registry link at the end of the path is opened as itself, not
-    // followed: IsLink tells. Links before it are followed.
-    [[nodiscard]] static RegistryKey CreateAsItself(const RegistryKey* base, const std::wstring& path,
-                                                    RegistryAccess access);
+    // The one way a key is opened: by its path below `base`'s key, or below the current user's root
+    // without one, the path no longer than kLongestKeyPath. The result isn't open when that fails.
+    [[nodiscard]] static RegistryKey Open(const RegistryKey* base, const std::wstring& path, RegistryAccess access,
+                                          IfMissing ifMissing, LinkAtEnd linkAtEnd);
 
     bool IsOpen() const { return state_ != nullptr; }
     // True when Open created the key itself, which then holds nothing yet.
     bool WasCreated() const { return wasCreated_; }
     // True when the key is a registry link, opened as itself.
-    bool IsLink() const;
+    bool IsLink() const { return isLink_; }
 
     // Direct subkeys and value names in registry order; an unnamed default value, when set, is
     // listed under the empty name. Empty when the key can't be listed.
@@ -84,38 +87,37 @@ public:
     // Every value with its data, each read by the same call that lists it.
     std::vector<RegistryValue> Values() const;
 
-    // The value of that name whatever its size; none when it is missing or can't be read.
-    std::optional<RegistryValue> Read(const std::wstring& name) const;
     [[nodiscard]] bool Write(const RegistryValue& value) const;
 
 private:
     struct State;  // each implementation's own
-    RegistryKey(std::unique_ptr<State> state, bool wasCreated);
+    RegistryKey(std::unique_ptr<State> state, bool wasCreated, bool isLink);
 
     std::unique_ptr<State> state_;
     bool wasCreated_ = false;
+    bool isLink_ = false;
 };
 
+// The error of a write the registry refused, naming the value.
+ERegistryException WriteRefused(const std::wstring& valueName);
+
 // A handle on the current user's part of the registry holding at most one open key, its current
-// key. Lookups and listings report failure by their result; reads and writes of value data raise
-// an ERegistryException naming the value.
+// key. Lookups and listings report failure by their result; writes raise an ERegistryException
+// naming the value.
 class TRegistry {
 public:
     explicit TRegistry(RegistryAccess access) : access_(access) {}
 
     // True when the key exists and can be opened for reading; the current key is unchanged.
     [[nodiscard]] bool KeyExists(const std::wstring& path) const;
-    // Makes the key current; false on failure, leaving no key open.
-    [[nodiscard]] bool OpenKey(const std::wstring& path, bool canCreate);
-    // Like OpenKey without creating, but a registry link at `path` is neither followed nor made
-    // current: false, as for a key that can't be opened.
-    [[nodiscard]] bool OpenKeyUnlessLink(const std::wstring& path);
-    // Like OpenKey creating missing keys, but a registry link at the end of the path is opened as
-    // itself, not followed: CurrentKeyIsLink tells. With `base`, the path lies below base's current key.
-    [[nodiscard]] bool CreateKeyAsItself(const std::wstring& path);
-    [[nodiscard]] bool CreateKeyAsItself(const TRegistry& base, const std::wstring& path);
+    // Makes the key at `path` current: below the current user's root, or below `base`'s current key.
+    // False on failure, leaving no key open; a trailing backslash is accepted.
+    [[nodiscard]] bool OpenKey(const std::wstring& path, IfMissing ifMissing, LinkAtEnd linkAtEnd);
+    [[nodiscard]] bool OpenKey(const TRegistry& base, const std::wstring& path, IfMissing ifMissing,
+                               LinkAtEnd linkAtEnd);
     // True when OpenKey created the current key itself, which then holds no value yet.
     bool CreatedKey() const { return current_.WasCreated(); }
+    // True when the current key is a registry link, opened as itself.
     bool CurrentKeyIsLink() const { return current_.IsOpen() && current_.IsLink(); }
 
     TStringList GetKeyNames() const;
@@ -123,21 +125,11 @@ public:
     // The current key's values with their data, in registry order: one call per value, where
     // asking for its name, then its kind, then its data takes three.
     std::vector<RegistryValue> GetValues() const;
-    TRegDataType GetDataType(const std::wstring& name) const;
-    bool ValueExists(const std::wstring& name) const;
 
-    // Text of a plain or expandable string up to its first NUL; empty for a missing value or with
-    // no open key.
-    std::wstring ReadString(const std::wstring& name) const;
-    std::int32_t ReadInteger(const std::wstring& name) const;
-
-    void WriteString(const std::wstring& name, const std::wstring& value);
-    void WriteExpandString(const std::wstring& name, const std::wstring& value);
-    void WriteInteger(const std::wstring& name, std::int32_t value);
+    // Stores the value, replacing one of that name.
+    void WriteValue(const RegistryValue& value);
 
 private:
-    void WriteData(const RegistryValue& value);
-
     RegistryAccess access_;
     RegistryKey current_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "settings_migration/target_key.h"
 
 namespace settings_migration {
 
@@ -30,41 +31,6 @@ private:
 struct MigrationRun {
     ExcludedNames excludedNames;
     std::wstring previousEditionYear;
-};
-
-// A key of the current edition's tree, which the values of one source key are carried into. It is
-// opened when a value first asks for it, every missing key along its path being created; what it
-// held then is listed once, so that each value's no-overwrite test needs no call to the registry.
-// Nothing is written through a registry link: a key that is one, or lies below one, takes no value.
-class TargetKey {
-public:
-    // The current edition's own key.
-    explicit TargetKey(const std::wstring& path);
-    // The subkey `name` of `parent`, which must outlive it.
-    TargetKey(TargetKey& parent, const std::wstring& name);
-    TargetKey(const TargetKey&) = delete;
-    TargetKey& operator=(const TargetKey&) = delete;
-
-    // True when the key, or one it lies below, is a registry link.
-    bool IsLinkOrBelowOne();
-    // True when the key already held a value of that name, whatever its letter case.
-    bool Holds(const std::wstring& name);
-    platform::TRegistry& Registry() { return registry_; }
-
-private:
-    enum class State { NotOpened, Open, Refused, Link };
-
-    void Open();
-    void OpenBelow(TargetKey* base);
-
-    TargetKey* parent_ = nullptr;
-    std::wstring path_;
-    platform::TRegistry registry_{platform::RegistryAccess::KeyAllAccess};
-    State state_ = State::NotOpened;
-    // Created by this run, like every key below it, of which none can be a link.
-    bool createdByRun_ = false;
-    bool namesListed_ = false;
-    std::vector<std::wstring> heldNames_;  // in the registry's name order
 };
 
 // Carries one value of the source key at `sourcePath` into the target key, unless its path is

@@ -1,12 +1,26 @@
 #include "settings_migration/migrate_settings.h"
 
-#include "platform/registry.h"
 #include "settings_migration/editions.h"
 
 namespace settings_migration {
 
+namespace {
+
+using platform::IfMissing;
+using platform::LinkAtEnd;
 using platform::RegistryAccess;
 using platform::TRegistry;
+
+// A registry link is left alone like a key that can't be opened: one leading back up the tree would
+// make the walk endless, and what it leads to isn't this edition's tree.
+bool OpenUnlessLink(TRegistry& source, const TRegistry* parent, const std::wstring& path)
+{
+    const bool opened = parent != nullptr ? source.OpenKey(*parent, path, IfMissing::Fail, LinkAtEnd::OpenAsItself)
+                                          : source.OpenKey(path, IfMissing::Fail, LinkAtEnd::OpenAsItself);
+    return opened && !source.CurrentKeyIsLink();
+}
+
+}  // namespace
 
 void MigrateSettings()
 {
@@ -16,30 +30,29 @@ void MigrateSettings()
     if (!previous) {
         return;
     }
-    // An edition's key that is a registry link is left alone like the links below it: what it leads
-    // to isn't that edition's tree.
     TRegistry source(RegistryAccess::KeyRead);
-    if (!source.OpenKeyUnlessLink(previous->key)) {
+    if (!OpenUnlessLink(source, nullptr, previous->key)) {
         return;
     }
     // Values held by the edition's key itself are that edition's own and stay behind.
+    const std::wstring sourcePath = previous->key.substr(0, previous->key.size() - 1);
     for (const std::wstring& name : source.GetKeyNames()) {
-        CopyKeyTree(name, previous->key, targetRoot, run);
+        CopyKeyTree(source, sourcePath, name, targetRoot, run);
     }
 }
 
-void CopyKeyTree(const std::wstring& subkey, const std::wstring& sourceBase, TargetKey& targetParent,
-                 const MigrationRun& run)
+void CopyKeyTree(const TRegistry& sourceParent, const std::wstring& sourceParentPath, const std::wstring& name,
+                 TargetKey& targetParent, const MigrationRun& run)
 {
-    const std::wstring sourcePath = sourceBase + subkey;
+    const std::wstring sourcePath = sourceParentPath + L"\\" + name;
     TRegistry source(RegistryAccess::KeyRead);
-    // A key that can't be opened lists no subkeys and no values, which is all the walk needs. A
-    // registry link is left alone likewise: one leading back up the tree would make the walk
-    // endless, and what it leads to isn't this edition's tree.
-    static_cast<void>(source.OpenKeyUnlessLink(sourcePath));
-    TargetKey target(targetParent, subkey.starts_with(L'\\') ? subkey.substr(1) : subkey);
-    for (const std::wstring& name : source.GetKeyNames()) {
-        CopyKeyTree(L"\\" + name, sourcePath, target, run);
+    // A key that can't be opened, or a link, lists no subkeys and no values, which is all the walk needs.
+    if (!OpenUnlessLink(source, &sourceParent, name)) {
+        return;
+    }
+    TargetKey target(targetParent, name);
+    for (const std::wstring& subkey : source.GetKeyNames()) {
+        CopyKeyTree(source, sourcePath, subkey, target, run);
     }
     for (const platform::RegistryValue& value : source.GetValues()) {
         CopyValue(value, sourcePath, target, run);

@@ -7,10 +7,21 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace tests {
+
+// Text as the registry stores it, UTF-16 little-endian, without a terminating NUL: what the tests
+// seed a value with, malformed or not.
+inline std::vector<std::byte> Utf16Bytes(const std::wstring& text)
+{
+    const std::string bytes = platform::ToUtf16LittleEndian(text);
+    const auto* first = reinterpret_cast<const std::byte*>(bytes.data());
+    return {first, first + bytes.size()};
+}
 
 // `bytes` as the registry holds them: text in UTF-16 little-endian, numbers little-endian.
 inline std::wstring RegistryValueText(std::uint32_t type, std::span<const std::byte> bytes)

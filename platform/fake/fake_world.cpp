@@ -1,32 +1,11 @@
 #include "platform/fake/fake_world.h"
 
 #include <algorithm>
-#include <deque>
 #include <stdexcept>
 
 namespace platform::fake {
 
 namespace {
-
-std::vector<std::wstring> Components(const std::wstring& path)
-{
-    std::vector<std::wstring> parts;
-    std::wstring part;
-    for (const wchar_t character : path) {
-        if (character == L'\\') {
-            if (!part.empty()) {
-                parts.push_back(part);
-            }
-            part.clear();
-        } else {
-            part += character;
-        }
-    }
-    if (!part.empty()) {
-        parts.push_back(part);
-    }
-    return parts;
-}
 
 Node* Child(Node& folder, const std::wstring& name)
 {
@@ -82,24 +61,6 @@ std::unique_ptr<Node> NewNode(const std::wstring& name, std::uint32_t attributes
     return node;
 }
 
-std::shared_ptr<Key> NewKey(const std::wstring& name)
-{
-    auto key = std::make_shared<Key>();
-    key->name = name;
-    return key;
-}
-
-std::shared_ptr<Key> Subkey(const Key& key, const std::wstring& name)
-{
-    const std::wstring folded = Folded(name);
-    for (const auto& subkey : key.subkeys) {
-        if (Folded(subkey->name) == folded) {
-            return subkey;
-        }
-    }
-    return nullptr;
-}
-
 // The length of an absolute path's drive: two for E:, up to the share's end for \\server\share.
 std::size_t DriveLength(const std::wstring& path)
 {
@@ -110,15 +71,27 @@ std::size_t DriveLength(const std::wstring& path)
     return serverEnd == std::wstring::npos ? path.size() : std::min(path.find(L'\\', serverEnd + 1), path.size());
 }
 
-void MarkDeleted(Key& key)
-{
-    key.deleted = true;
-    for (const auto& subkey : key.subkeys) {
-        MarkDeleted(*subkey);
-    }
-}
-
 }  // namespace
+
+std::vector<std::wstring> Components(const std::wstring& path)
+{
+    std::vector<std::wstring> parts;
+    std::wstring part;
+    for (const wchar_t character : path) {
+        if (character == L'\\') {
+            if (!part.empty()) {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part += character;
+        }
+    }
+    if (!part.empty()) {
+        parts.push_back(part);
+    }
+    return parts;
+}
 
 std::wstring Folded(const std::wstring& name)
 {
@@ -353,111 +326,6 @@ bool FileSystem::SetCurrentFolder(const std::wstring& folder)
         currentFolder_.pop_back();
     }
     return true;
-}
-
-Key::Value* Key::FindValue(const std::wstring& valueName)
-{
-    const std::wstring folded = Folded(valueName);
-    for (Value& value : values) {
-        if (Folded(value.name) == folded) {
-            return &value;
-        }
-    }
-    return nullptr;
-}
-
-std::shared_ptr<Key> Registry::FindKey(const std::wstring& path) const
-{
-    std::shared_ptr<Key> key = root_;
-    for (const std::wstring& part : Components(path)) {
-        key = Subkey(*key, part);
-        if (key == nullptr) {
-            return nullptr;
-        }
-    }
-    return key;
-}
-
-std::shared_ptr<Key> Registry::Reach(std::shared_ptr<Key> base, const std::wstring& path, bool create,
-                                     bool followLastLink, bool& created)
-{
-    // The system gives up on a chain of links that doesn't end, such as a link leading to itself.
-    constexpr std::size_t kMostLinksFollowed = 32;
-    created = false;
-    const std::vector<std::wstring> parts = Components(path);
-    std::deque<std::wstring> rest(parts.begin(), parts.end());
-    std::size_t linksFollowed = 0;
-    std::shared_ptr<Key> key = base != nullptr ? std::move(base) : root_;
-    while (!rest.empty()) {
-        const std::wstring part = rest.front();
-        rest.pop_front();
-        std::shared_ptr<Key> subkey = Subkey(*key, part);
-        created = subkey == nullptr;
-        if (subkey == nullptr) {
-            if (!create || !key->acceptsWrites) {
-                return nullptr;
-            }
-            subkey = NewKey(part);
-            key->subkeys.push_back(subkey);
-            ++keysCreated;
-        }
-        if (!subkey->opens) {
-            return nullptr;
-        }
-        if (!subkey->linkTarget.empty() && (followLastLink || !rest.empty())) {
-            if (++linksFollowed > kMostLinksFollowed) {
-                return nullptr;
-            }
-            const std::vector<std::wstring> target = Components(subkey->linkTarget);
-            rest.insert(rest.begin(), target.begin(), target.end());
-            key = root_;
-            continue;
-        }
-        key = subkey;
-    }
-    return key;
-}
-
-Key& Registry::AddKey(const std::wstring& path)
-{
-    std::shared_ptr<Key> key = root_;
-    for (const std::wstring& part : Components(path)) {
-        std::shared_ptr<Key> subkey = Subkey(*key, part);
-        if (subkey == nullptr) {
-            subkey = NewKey(part);
-            key->subkeys.push_back(subkey);
-        }
-        key = subkey;
-    }
-    return *key;
-}
-
-void Registry::AddLink(const std::wstring& path, const std::wstring& target)
-{
-    AddKey(path).linkTarget = target;
-}
-
-void Registry::SetValue(const std::wstring& path, RegistryValue value)
-{
-    Key& key = AddKey(path);
-    if (Key::Value* stored = key.FindValue(value.name)) {
-        stored->type = value.type;
-        stored->bytes = std::move(value.bytes);
-    } else {
-        key.values.push_back(std::move(value));
-    }
-}
-
-void Registry::DeleteKey(const std::wstring& path)
-{
-    const auto nameStart = path.find_last_of(L'\\');
-    const std::shared_ptr<Key> parent = nameStart == std::wstring::npos ? root_ : FindKey(path.substr(0, nameStart));
-    const std::shared_ptr<Key> key = FindKey(path);
-    if (parent == nullptr || key == nullptr) {
-        return;
-    }
-    MarkDeleted(*key);
-    std::erase(parent->subkeys, key);
 }
 
 World& TheWorld()

@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_registry.h"
 #include "platform/file_operations.h"
 #include "platform/folder_listing.h"
-#include "platform/registry.h"
 
 namespace platform::fake {
 
 // Names compared the way Windows file systems and the registry do: without regard to letter case.
 std::wstring Folded(const std::wstring& name);
+// A path's components between backslashes, empty ones left out.
+std::vector<std::wstring> Components(const std::wstring& path);
 
 struct Node {
     std::wstring name;
@@ -95,50 +97,6 @@ private:
     std::vector<std::unique_ptr<Node>> drives_;
     std::wstring currentFolder_ = L"C:\\";
     std::uint64_t nextIdentity_ = 1;
-};
-
-struct Key {
-    using Value = RegistryValue;
-
-    std::wstring name;
-    std::vector<std::shared_ptr<Key>> subkeys;  // in registry order
-    std::vector<Value> values;                  // in registry order
-    std::wstring linkTarget;                    // a registry link: the path of the key it leads to
-    bool deleted = false;
-    bool opens = true;
-    bool acceptsWrites = true;
-
-    Value* FindValue(const std::wstring& name);
-};
-
-class Registry {
-public:
-    Registry() : root_(std::make_shared<Key>()) {}
-
-    // Creates the key and every missing key along its path.
-    Key& AddKey(const std::wstring& path);
-    // A registry link at `path` leading to the key at `target`, which needn't exist.
-    void AddLink(const std::wstring& path, const std::wstring& target);
-    // Stores the value in the key, created when missing, replacing one of the same name.
-    void SetValue(const std::wstring& path, RegistryValue value);
-    void DeleteKey(const std::wstring& path);
-
-    // The key stored at the path, links taken as keys; null when the key is missing.
-    std::shared_ptr<Key> FindKey(const std::wstring& path) const;
-    // Follows the path from `base` (the root when null) as the system does when it opens a key: no
-    // key that refuses to be opened on the way, missing keys created only when asked, registry links
-    // followed (the last one only when asked), but no endless chain of them; `created` tells whether
-    // the key itself was.
-    std::shared_ptr<Key> Reach(std::shared_ptr<Key> base, const std::wstring& path, bool create, bool followLastLink,
-                               bool& created);
-
-    // Runs after a key's subkeys have been listed, with the key's path: a way to make a subkey
-    // vanish between its listing and its opening.
-    std::function<void(const std::wstring& path)> afterSubkeysListed;
-    std::size_t keysCreated = 0;
-
-private:
-    std::shared_ptr<Key> root_;
 };
 
 struct ShellStart {

@@ -1,56 +1,67 @@
+#include <algorithm>
+
 #include "platform/fake/fake_world.h"
 #include "platform/registry.h"
+#include "platform/value_listing.h"
 
 namespace platform {
 
 struct RegistryKey::State {
     std::shared_ptr<fake::Key> key;
     RegistryAccess access;
-    std::wstring path;
+    std::wstring path;  // from the current user's root, for the world's hooks
 };
+
+namespace {
+
+// Reads one listed value into the caller's buffers as the system's listing call does.
+ListingStatus ListOne(const RegistryValue& value, wchar_t* name, std::uint32_t& nameLength, std::uint32_t& type,
+                      std::byte* data, std::uint32_t& size)
+{
+    // The name's buffer holds its terminating NUL too.
+    if (value.name.size() >= nameLength) {
+        return ListingStatus::MoreData;
+    }
+    std::copy(value.name.begin(), value.name.end(), name);
+    name[value.name.size()] = L'\0';
+    nameLength = static_cast<std::uint32_t>(value.name.size());
+    type = value.type;
+    const auto room = size;
+    size = static_cast<std::uint32_t>(value.bytes.size());
+    if (data == nullptr) {
+        return ListingStatus::Listed;  // the size alone
+    }
+    if (room < size) {
+        return ListingStatus::MoreData;
+    }
+    std::copy(value.bytes.begin(), value.bytes.end(), data);
+    return ListingStatus::Listed;
+}
+
+}  // namespace
 
 RegistryKey::RegistryKey() = default;
 RegistryKey::~RegistryKey() = default;
 RegistryKey::RegistryKey(RegistryKey&& other) noexcept = default;
 RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept = default;
 
-RegistryKey::RegistryKey(std::unique_ptr<State> state, bool wasCreated)
-    : state_(std::move(state)), wasCreated_(wasCreated)
+RegistryKey::RegistryKey(std::unique_ptr<State> state, bool wasCreated, bool isLink)
+    : state_(std::move(state)), wasCreated_(wasCreated), isLink_(isLink)
 {
 }
 
-RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, bool create)
+RegistryKey RegistryKey::Open(const RegistryKey* base, const std::wstring& path, RegistryAccess access,
+                              IfMissing ifMissing, LinkAtEnd linkAtEnd)
 {
     bool created = false;
-    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(nullptr, path, create, true, created);
-    return key == nullptr ? RegistryKey() : RegistryKey(std::make_unique<State>(State{key, access, path}), created);
-}
-
-RegistryKey RegistryKey::OpenUnlessLink(const std::wstring& path, RegistryAccess access)
-{
-    bool created = false;
-    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(nullptr, path, false, false, created);
-    if (key == nullptr || !key->linkTarget.empty()) {
-        return RegistryKey();
-    }
-    return RegistryKey(std::make_unique<State>(State{key, access, path}), false);
-}
-
-RegistryKey RegistryKey::CreateAsItself(const RegistryKey* base, const std::wstring& path, RegistryAccess access)
-{
-    bool created = false;
-    std::shared_ptr<fake::Key> key =
-        fake::TheWorld().registry.Reach(base != nullptr ? base->state_->key : nullptr, path, true, false, created);
+    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(base != nullptr ? base->state_->key : nullptr,
+                                                                     path, ifMissing, linkAtEnd, created);
     if (key == nullptr) {
         return RegistryKey();
     }
     const std::wstring fullPath = base != nullptr ? base->state_->path + L"\\" + path : path;
-    return RegistryKey(std::make_unique<State>(State{key, access, fullPath}), created);
-}
-
-bool RegistryKey::IsLink() const
-{
-    return !state_->key->linkTarget.empty();
+    const bool isLink = !key->linkTarget.empty();
+    return RegistryKey(std::make_unique<State>(State{std::move(key), access, fullPath}), created, isLink);
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const
@@ -78,13 +89,27 @@ std::vector<std::wstring> RegistryKey::ValueNames() const
 
 std::vector<RegistryValue> RegistryKey::Values() const
 {
-    return state_->key->deleted ? std::vector<RegistryValue>{} : state_->key->values;
-}
-
-std::optional<RegistryValue> RegistryKey::Read(const std::wstring& name) const
-{
-    const RegistryValue* stored = state_->key->deleted ? nullptr : state_->key->FindValue(name);
-    return stored == nullptr ? std::nullopt : std::optional(*stored);
+    const fake::Key& key = *state_->key;
+    if (key.deleted) {
+        return {};
+    }
+    std::size_t longestName = 0;
+    std::size_t largestData = 0;
+    for (const RegistryValue& value : key.values) {
+        longestName = std::max(longestName, value.name.size());
+        largestData = std::max(largestData, value.bytes.size());
+    }
+    const auto count = static_cast<std::uint32_t>(key.values.size());
+    if (const auto& hook = fake::TheWorld().registry.afterValuesMeasured) {
+        hook(state_->path);
+    }
+    return ListValues(count, static_cast<std::uint32_t>(longestName), static_cast<std::uint32_t>(largestData),
+                      [&key](std::uint32_t index, wchar_t* name, std::uint32_t& nameLength, std::uint32_t& type,
+                             std::byte* data, std::uint32_t& size) {
+                          return index < key.values.size()
+                                     ? ListOne(key.values[index], name, nameLength, type, data, size)
+                                     : ListingStatus::Failed;
+                      });
 }
 
 bool RegistryKey::Write(const RegistryValue& value) const

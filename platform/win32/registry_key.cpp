@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/registry.h"
+#include "platform/value_listing.h"
 #include "platform/win32/unique_handle.h"
 
 namespace platform {
@@ -14,9 +15,6 @@ static_assert(RegistryValue::kBinary == REG_BINARY);
 static_assert(RegistryValue::kDword == REG_DWORD);
 
 namespace {
-
-// Value names reach 16,383 characters, key names 255; the terminating NUL comes on top.
-constexpr std::size_t kLongestName = 16384;
 
 // What one query tells of a key: how many subkeys and values it has and how large their names and
 // data run, so that the listings need no call past their last item and read each in one call.
@@ -39,8 +37,8 @@ std::vector<std::wstring> ListNames(DWORD count, DWORD longest, EnumerateOne enu
     for (DWORD index = 0; index < count;) {
         auto length = static_cast<DWORD>(buffer.size());
         const LSTATUS status = enumerateOne(index, buffer.data(), &length);
-        if (status == ERROR_MORE_DATA && buffer.size() < kLongestName) {
-            buffer.resize(kLongestName);
+        if (status == ERROR_MORE_DATA && buffer.size() < kLongestValueName) {
+            buffer.resize(kLongestValueName);
             continue;
         }
         if (status != ERROR_SUCCESS) {
@@ -90,7 +88,6 @@ std::wstring FullName(HKEY key)
 
 struct RegistryKey::State {
     win32::UniqueKey key;
-    std::wstring path;               // from the current user's root, to open the key again
     std::optional<Figures> figures;  // asked for once, for all the listings of the key
 
     std::optional<Figures> Measure()
@@ -119,6 +116,19 @@ struct RegistryKey::State {
                RegQueryValueExW(key.Get(), kLinkValue, nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
                type == REG_LINK;
     }
+
+    // Opened as itself from `base` by `path`, a link leads nowhere; what is left is to tell it from a
+    // real key holding the same. Only a link leads elsewhere when followed, or nowhere at all: to a
+    // missing key, or round to itself.
+    bool IsLink(HKEY base, const std::wstring& path)
+    {
+        if (!LooksLikeLink()) {
+            return false;
+        }
+        win32::UniqueKey followed;
+        return RegOpenKeyExW(base, path.c_str(), 0, KEY_READ, followed.Put()) != ERROR_SUCCESS ||
+               FullName(followed.Get()) != FullName(key.Get());
+    }
 };
 
 RegistryKey::RegistryKey() = default;
@@ -126,60 +136,29 @@ RegistryKey::~RegistryKey() = default;
 RegistryKey::RegistryKey(RegistryKey&& other) noexcept = default;
 RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept = default;
 
-RegistryKey::RegistryKey(std::unique_ptr<State> state, bool wasCreated)
-    : state_(std::move(state)), wasCreated_(wasCreated)
+RegistryKey::RegistryKey(std::unique_ptr<State> state, bool wasCreated, bool isLink)
+    : state_(std::move(state)), wasCreated_(wasCreated), isLink_(isLink)
 {
 }
 
-RegistryKey RegistryKey::Open(const std::wstring& path, RegistryAccess access, bool create)
+RegistryKey RegistryKey::Open(const RegistryKey* base, const std::wstring& path, RegistryAccess access,
+                              IfMissing ifMissing, LinkAtEnd linkAtEnd)
 {
-    auto state = std::make_unique<State>(State{{}, path, std::nullopt});
-    DWORD disposition = REG_OPENED_EXISTING_KEY;
+    auto state = std::make_unique<State>();
+    const HKEY from = base != nullptr ? base->state_->key.Get() : HKEY_CURRENT_USER;
+    const DWORD asItself = linkAtEnd == LinkAtEnd::OpenAsItself ? REG_OPTION_OPEN_LINK : 0;
     const auto rights = static_cast<REGSAM>(access);
-    const LSTATUS status = create
-                               ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    DWORD disposition = REG_OPENED_EXISTING_KEY;
+    const LSTATUS status = ifMissing == IfMissing::Create
+                               ? RegCreateKeyExW(from, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE | asItself,
                                                  rights, nullptr, state->key.Put(), &disposition)
-                               : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, rights, state->key.Put());
+                               : RegOpenKeyExW(from, path.c_str(), asItself, rights, state->key.Put());
     if (status != ERROR_SUCCESS) {
         return RegistryKey();
     }
-    return RegistryKey(std::move(state), disposition == REG_CREATED_NEW_KEY);
-}
-
-RegistryKey RegistryKey::OpenUnlessLink(const std::wstring& path, RegistryAccess access)
-{
-    auto state = std::make_unique<State>(State{{}, path, std::nullopt});
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, static_cast<REGSAM>(access),
-                      state->key.Put()) != ERROR_SUCCESS) {
-        return RegistryKey();
-    }
-    RegistryKey asItself(std::move(state), false);
-    return asItself.IsLink() ? RegistryKey() : std::move(asItself);
-}
-
-RegistryKey RegistryKey::CreateAsItself(const RegistryKey* base, const std::wstring& path, RegistryAccess access)
-{
-    auto state =
-        std::make_unique<State>(State{{}, base != nullptr ? base->state_->path + L"\\" + path : path, std::nullopt});
-    DWORD disposition = REG_OPENED_EXISTING_KEY;
-    if (RegCreateKeyExW(base != nullptr ? base->state_->key.Get() : HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
-                        REG_OPTION_NON_VOLATILE | REG_OPTION_OPEN_LINK, static_cast<REGSAM>(access), nullptr,
-                        state->key.Put(), &disposition) != ERROR_SUCCESS) {
-        return RegistryKey();
-    }
-    return RegistryKey(std::move(state), disposition == REG_CREATED_NEW_KEY);
-}
-
-bool RegistryKey::IsLink() const
-{
-    // Opened as itself, a link leads nowhere; what is left is to tell it from a real key holding the
-    // same. Only a link leads elsewhere when followed, or nowhere at all: to a missing key, or round
-    // to itself.
-    if (wasCreated_ || !state_->LooksLikeLink()) {
-        return false;
-    }
-    const RegistryKey followed = Open(state_->path, RegistryAccess::KeyRead, false);
-    return !followed.IsOpen() || FullName(followed.state_->key.Get()) != FullName(state_->key.Get());
+    const bool created = disposition == REG_CREATED_NEW_KEY;
+    const bool isLink = asItself != 0 && !created && state->IsLink(from, path);
+    return RegistryKey(std::move(state), created, isLink);
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const
@@ -212,50 +191,20 @@ std::vector<RegistryValue> RegistryKey::Values() const
     if (!figures) {
         return {};
     }
-    std::vector<RegistryValue> values;
-    values.reserve(figures->values);
-    std::vector<wchar_t> name(figures->longestValueName + 1);
-    std::vector<std::byte> data(figures->largestData);
-    for (DWORD index = 0; index < figures->values;) {
-        auto nameLength = static_cast<DWORD>(name.size());
-        auto size = static_cast<DWORD>(data.size());
-        DWORD type = 0;
-        const LSTATUS status = RegEnumValueW(state_->key.Get(), index, name.data(), &nameLength, nullptr, &type,
-                                             reinterpret_cast<BYTE*>(data.data()), &size);
-        // A value that grew since the key was measured is read again in a larger buffer.
-        if (status == ERROR_MORE_DATA && (size > data.size() || name.size() < kLongestName)) {
-            name.resize(kLongestName);
-            data.resize(std::max<std::size_t>(size, data.size()));
-            continue;
-        }
-        if (status != ERROR_SUCCESS) {
-            break;
-        }
-        values.push_back({std::wstring(name.data(), nameLength), type, {data.data(), data.data() + size}});
-        ++index;
-    }
-    return values;
-}
-
-std::optional<RegistryValue> RegistryKey::Read(const std::wstring& name) const
-{
-    RegistryValue value{name, 0, std::vector<std::byte>(512)};
-    for (;;) {
-        auto size = static_cast<DWORD>(value.bytes.size());
-        DWORD type = 0;
-        const LSTATUS status = RegQueryValueExW(state_->key.Get(), name.c_str(), nullptr, &type,
-                                                reinterpret_cast<BYTE*>(value.bytes.data()), &size);
-        value.type = type;
-        if (status == ERROR_MORE_DATA) {
-            value.bytes.resize(size);
-            continue;
-        }
-        if (status != ERROR_SUCCESS) {
-            return std::nullopt;
-        }
-        value.bytes.resize(size);
-        return value;
-    }
+    const HKEY key = state_->key.Get();
+    return ListValues(figures->values, figures->longestValueName, figures->largestData,
+                      [key](std::uint32_t index, wchar_t* name, std::uint32_t& nameLength, std::uint32_t& type,
+                            std::byte* data, std::uint32_t& size) {
+                          DWORD nameUnits = nameLength, dataType = 0, dataSize = size;
+                          const LSTATUS status = RegEnumValueW(key, index, name, &nameUnits, nullptr, &dataType,
+                                                               reinterpret_cast<BYTE*>(data), &dataSize);
+                          nameLength = nameUnits;
+                          type = dataType;
+                          size = dataSize;
+                          return status == ERROR_SUCCESS     ? ListingStatus::Listed
+                                 : status == ERROR_MORE_DATA ? ListingStatus::MoreData
+                                                             : ListingStatus::Failed;
+                      });
 }
 
 bool RegistryKey::Write(const RegistryValue& value) const

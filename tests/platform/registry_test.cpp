@@ -2,9 +2,12 @@
 
 #include "platform/exception.h"
 #include "tests/fake_world_test.h"
+#include "tests/registry_value_text.h"
 
 namespace platform {
 namespace {
+
+using tests::Utf16Bytes;
 
 const std::wstring kKey = L"Software\\Essai";
 
@@ -32,10 +35,19 @@ protected:
     TRegistry OpenedOn(const std::wstring& path, RegistryAccess access = RegistryAccess::KeyRead)
     {
         TRegistry registry(access);
-        EXPECT_TRUE(registry.OpenKey(path, false));
+        EXPECT_TRUE(registry.OpenKey(path, IfMissing::Fail, LinkAtEnd::Follow));
         return registry;
     }
 };
+
+std::vector<std::wstring> NamesOf(const std::vector<RegistryValue>& values)
+{
+    std::vector<std::wstring> names;
+    for (const RegistryValue& value : values) {
+        names.push_back(value.name);
+    }
+    return names;
+}
 
 TEST_F(RegistryTest, ReadsTextUpToItsFirstNulWhateverItsShape)
 {
@@ -45,16 +57,14 @@ TEST_F(RegistryTest, ReadsTextUpToItsFirstNulWhateverItsShape)
         std::vector<std::byte> data;
         std::wstring text;
     };
-    std::vector<std::byte> noNul = Utf16Bytes(L"abc");
     std::vector<std::byte> oddCount = Utf16Bytes(L"abc");
     oddCount.push_back(std::byte{'d'});
-    std::vector<std::byte> innerNul = Utf16Bytes(std::wstring(L"avant\0après", 11));
     const std::wstring large(1 << 19, L'x');
     const Case cases[] = {
         {"terminated", RegistryValue::kText, Utf16Bytes(std::wstring(L"abc\0", 4)), L"abc"},
-        {"no terminating NUL", RegistryValue::kText, noNul, L"abc"},
+        {"no terminating NUL", RegistryValue::kText, Utf16Bytes(L"abc"), L"abc"},
         {"odd number of bytes", RegistryValue::kText, oddCount, L"abc"},
-        {"NUL inside", RegistryValue::kText, innerNul, L"avant"},
+        {"NUL inside", RegistryValue::kText, Utf16Bytes(std::wstring(L"avant\0après", 11)), L"avant"},
         {"expandable", RegistryValue::kExpandableText, Utf16Bytes(L"%TEMP%\\x"), L"%TEMP%\\x"},
         {"empty", RegistryValue::kText, {}, L""},
         {"a single byte", RegistryValue::kText, Bytes({'a'}), L""},
@@ -66,43 +76,14 @@ TEST_F(RegistryTest, ReadsTextUpToItsFirstNulWhateverItsShape)
         SCOPED_TRACE(c.shape);
         World().registry.SetValue(kKey, {L"Texte", c.type, c.data});
 
-        EXPECT_EQ(OpenedOn(kKey).ReadString(L"Texte"), c.text);
+        const std::vector<RegistryValue> values = OpenedOn(kKey).GetValues();
+
+        ASSERT_EQ(values.size(), 1u);
+        EXPECT_EQ(values[0].Text(), c.text);
     }
 }
 
-TEST_F(RegistryTest, ReadsTextAsEmptyWhenThereIsNone)
-{
-    World().registry.AddKey(kKey);
-    EXPECT_EQ(OpenedOn(kKey).ReadString(L"Absente"), L"");
-    EXPECT_EQ(TRegistry(RegistryAccess::KeyRead).ReadString(L"Absente"), L"");
-}
-
-TEST_F(RegistryTest, ReportsDataItCantReadAsTheFrameworkDoes)
-{
-    auto& registry = World().registry;
-    registry.SetValue(kKey, {L"Court", RegistryValue::kDword, Bytes({1, 2})});
-    registry.SetValue(kKey, {L"Binaire", RegistryValue::kBinary, Bytes({1, 2, 3, 4})});
-    registry.SetValue(kKey, RegistryValue::Dword(L"Nombre", 1));
-    const TRegistry opened = OpenedOn(kKey);
-    const TRegistry closed(RegistryAccess::KeyRead);
-
-    EXPECT_EQ(MessageOf([&] { opened.ReadInteger(L"Absent"); }), L"Echec à l'obtention des données pour 'Absent'");
-    EXPECT_EQ(MessageOf([&] { closed.ReadInteger(L"Nombre"); }), L"Echec à l'obtention des données pour 'Nombre'");
-    EXPECT_EQ(MessageOf([&] { opened.ReadInteger(L"Court"); }), L"Echec à l'obtention des données pour 'Court'");
-    EXPECT_EQ(MessageOf([&] { opened.ReadInteger(L"Binaire"); }), L"Type de données incorrect pour 'Binaire'");
-    EXPECT_EQ(MessageOf([&] { opened.ReadString(L"Nombre"); }), L"Type de données incorrect pour 'Nombre'");
-}
-
-TEST_F(RegistryTest, ReadsSignedIntegers)
-{
-    World().registry.SetValue(kKey, RegistryValue::Dword(L"Negatif", 0xFFFFFFFF));
-    World().registry.SetValue(kKey, RegistryValue::Dword(L"Grand", 0x7FFFFFFF));
-    const TRegistry opened = OpenedOn(kKey);
-    EXPECT_EQ(opened.ReadInteger(L"Negatif"), -1);
-    EXPECT_EQ(opened.ReadInteger(L"Grand"), 0x7FFFFFFF);
-}
-
-TEST_F(RegistryTest, TellsTheKindOfEachValue)
+TEST_F(RegistryTest, TellsTheKindOfEachValueAndReportsDataItCantReadAsTheFrameworkDoes)
 {
     struct Case {
         std::uint32_t type;
@@ -119,21 +100,26 @@ TEST_F(RegistryTest, TellsTheKindOfEachValue)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.size) + " bytes");
-        World().registry.SetValue(kKey, {L"V", c.type, std::vector<std::byte>(c.size)});
-        EXPECT_EQ(OpenedOn(kKey).GetDataType(L"V"), c.kind);
+        EXPECT_EQ((RegistryValue{L"V", c.type, std::vector<std::byte>(c.size)}.Kind()), c.kind);
     }
-    EXPECT_EQ(OpenedOn(kKey).GetDataType(L"Absente"), rdUnknown);
+    const RegistryValue shortDword{L"Court", RegistryValue::kDword, Bytes({1, 2})};
+    const RegistryValue binary{L"Binaire", RegistryValue::kBinary, Bytes({1, 2, 3, 4})};
+    EXPECT_EQ(MessageOf([&] { shortDword.Integer(); }), L"Echec à l'obtention des données pour 'Court'");
+    EXPECT_EQ(MessageOf([&] { binary.Integer(); }), L"Type de données incorrect pour 'Binaire'");
+    EXPECT_EQ(MessageOf([&] { RegistryValue::Dword(L"Nombre", 1).Text(); }),
+              L"Type de données incorrect pour 'Nombre'");
+    EXPECT_EQ(RegistryValue::Dword(L"Negatif", 0xFFFFFFFF).Integer(), -1);
+    EXPECT_EQ(RegistryValue::Dword(L"Grand", 0x7FFFFFFF).Integer(), 0x7FFFFFFF);
 }
 
-TEST_F(RegistryTest, ComparesNamesWithoutRegardToLetterCase)
+TEST_F(RegistryTest, ComparesKeyNamesWithoutRegardToLetterCase)
 {
     World().registry.SetValue(kKey + L"\\Sous", RegistryValue::String(L"Valeur", L"x"));
     TRegistry registry(RegistryAccess::KeyRead);
 
     EXPECT_TRUE(registry.KeyExists(L"SOFTWARE\\essai\\SOUS\\"));
-    ASSERT_TRUE(registry.OpenKey(L"software\\ESSAI\\sous\\", false));
-    EXPECT_TRUE(registry.ValueExists(L"VALEUR"));
-    EXPECT_EQ(registry.ReadString(L"valeur"), L"x");
+    ASSERT_TRUE(registry.OpenKey(L"software\\ESSAI\\sous\\", IfMissing::Fail, LinkAtEnd::Follow));
+    EXPECT_EQ(NamesOf(registry.GetValues()), (TStringList{L"Valeur"}));
 }
 
 TEST_F(RegistryTest, AFailedOpenLeavesNoKeyOpen)
@@ -141,18 +127,18 @@ TEST_F(RegistryTest, AFailedOpenLeavesNoKeyOpen)
     World().registry.SetValue(kKey, RegistryValue::String(L"Valeur", L"x"));
     World().registry.AddKey(kKey + L"\\Sous");
     TRegistry registry(RegistryAccess::KeyAllAccess);
-    ASSERT_TRUE(registry.OpenKey(kKey, false));
+    ASSERT_TRUE(registry.OpenKey(kKey, IfMissing::Fail, LinkAtEnd::Follow));
 
-    EXPECT_FALSE(registry.OpenKey(kKey + L"\\Absente", false));
+    EXPECT_FALSE(registry.OpenKey(kKey + L"\\Absente", IfMissing::Fail, LinkAtEnd::Follow));
 
     EXPECT_TRUE(registry.GetKeyNames().empty());
     EXPECT_TRUE(registry.GetValueNames().empty());
-    EXPECT_FALSE(registry.ValueExists(L"Valeur"));
-    EXPECT_EQ(MessageOf([&] { registry.WriteString(L"Valeur", L"y"); }),
+    EXPECT_TRUE(registry.GetValues().empty());
+    EXPECT_EQ(MessageOf([&] { registry.WriteValue(RegistryValue::String(L"Valeur", L"y")); }),
               L"Echec à la définition des données pour 'Valeur'");
 }
 
-TEST_F(RegistryTest, OpensThroughRegistryLinksUnlessTheKeyItselfIsOne)
+TEST_F(RegistryTest, FollowsARegistryLinkAtTheEndOrOpensItAsItself)
 {
     auto& registry = World().registry;
     registry.SetValue(kKey + L"\\Cible", RegistryValue::String(L"Valeur", L"x"));
@@ -161,47 +147,76 @@ TEST_F(RegistryTest, OpensThroughRegistryLinksUnlessTheKeyItselfIsOne)
     registry.AddLink(kKey + L"\\Nulle", kKey + L"\\Absente");
     struct Case {
         std::wstring path;
-        bool opens;
-        bool opensUnlessLink;
+        bool followed;
+        bool isLink;
     };
     const Case cases[] = {
-        {L"Cible", true, true}, {L"Lien", true, false},   {L"Lien\\", true, false},
-        {L"Soi", false, false}, {L"Nulle", false, false},
+        {L"Cible", true, false}, {L"Lien", true, true},   {L"Lien\\", true, true},
+        {L"Soi", false, true},   {L"Nulle", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         TRegistry followed(RegistryAccess::KeyRead);
-        TRegistry unlessLink(RegistryAccess::KeyRead);
-        TRegistry asItself(RegistryAccess::KeyAllAccess);
+        TRegistry asItself(RegistryAccess::KeyRead);
+        TRegistry createdAsItself(RegistryAccess::KeyAllAccess);
 
-        EXPECT_EQ(followed.OpenKey(kKey + L"\\" + c.path, false), c.opens);
-        EXPECT_EQ(unlessLink.OpenKeyUnlessLink(kKey + L"\\" + c.path), c.opensUnlessLink);
-        EXPECT_EQ(followed.ReadString(L"Valeur"), c.opens ? L"x" : L"");
-        ASSERT_TRUE(asItself.CreateKeyAsItself(kKey + L"\\" + c.path));
-        EXPECT_EQ(asItself.CurrentKeyIsLink(), !c.opensUnlessLink);
-        EXPECT_FALSE(asItself.CreatedKey());
+        EXPECT_EQ(followed.OpenKey(kKey + L"\\" + c.path, IfMissing::Fail, LinkAtEnd::Follow), c.followed);
+        EXPECT_EQ(NamesOf(followed.GetValues()), c.followed ? TStringList{L"Valeur"} : TStringList{});
+        EXPECT_FALSE(followed.CurrentKeyIsLink());
+        ASSERT_TRUE(asItself.OpenKey(kKey + L"\\" + c.path, IfMissing::Fail, LinkAtEnd::OpenAsItself));
+        EXPECT_EQ(asItself.CurrentKeyIsLink(), c.isLink);
+        ASSERT_TRUE(createdAsItself.OpenKey(kKey + L"\\" + c.path, IfMissing::Create, LinkAtEnd::OpenAsItself));
+        EXPECT_EQ(createdAsItself.CurrentKeyIsLink(), c.isLink);
+        EXPECT_FALSE(createdAsItself.CreatedKey());
     }
     EXPECT_EQ(registry.FindKey(kKey + L"\\Absente"), nullptr);
     // A link on the way to a key is followed all the same.
     registry.AddKey(kKey + L"\\Cible\\Sous");
-    EXPECT_TRUE(TRegistry(RegistryAccess::KeyRead).OpenKeyUnlessLink(kKey + L"\\Lien\\Sous"));
+    TRegistry below(RegistryAccess::KeyRead);
+    ASSERT_TRUE(below.OpenKey(kKey + L"\\Lien\\Sous", IfMissing::Fail, LinkAtEnd::OpenAsItself));
+    EXPECT_FALSE(below.CurrentKeyIsLink());
 }
 
-TEST_F(RegistryTest, CreatesKeysBelowAnOpenKey)
+TEST_F(RegistryTest, OpensAndCreatesKeysBelowAnOpenKey)
 {
     World().registry.AddKey(kKey + L"\\Base\\Deja");
     TRegistry base(RegistryAccess::KeyAllAccess);
-    ASSERT_TRUE(base.CreateKeyAsItself(kKey + L"\\Base"));
+    ASSERT_TRUE(base.OpenKey(kKey + L"\\Base", IfMissing::Create, LinkAtEnd::OpenAsItself));
     EXPECT_FALSE(base.CreatedKey());
     TRegistry below(RegistryAccess::KeyAllAccess);
 
-    ASSERT_TRUE(below.CreateKeyAsItself(base, L"Neuve\\Plus"));
+    EXPECT_FALSE(below.OpenKey(base, L"Neuve", IfMissing::Fail, LinkAtEnd::Follow));
+    ASSERT_TRUE(below.OpenKey(base, L"Neuve\\Plus", IfMissing::Create, LinkAtEnd::OpenAsItself));
     EXPECT_TRUE(below.CreatedKey());
-    below.WriteInteger(L"Nombre", 1);
+    below.WriteValue(RegistryValue::Dword(L"Nombre", 1));
     EXPECT_NE(World().registry.FindKey(kKey + L"\\Base\\Neuve\\Plus")->FindValue(L"Nombre"), nullptr);
-    ASSERT_TRUE(below.CreateKeyAsItself(base, L"Deja"));
+    ASSERT_TRUE(below.OpenKey(base, L"Deja", IfMissing::Fail, LinkAtEnd::Follow));
     EXPECT_FALSE(below.CreatedKey());
-    EXPECT_FALSE(below.CreateKeyAsItself(TRegistry(RegistryAccess::KeyAllAccess), L"Neuve"));
+    EXPECT_FALSE(
+        below.OpenKey(TRegistry(RegistryAccess::KeyAllAccess), L"Neuve", IfMissing::Create, LinkAtEnd::Follow));
+}
+
+TEST_F(RegistryTest, APathLongerThanTheRegistryTakesFailsRatherThanReachAnotherKey)
+{
+    const std::wstring level(255, L'n');
+    std::wstring deep = kKey;
+    while (deep.size() <= kLongestKeyPath) {
+        deep += L"\\" + level;
+    }
+    World().registry.AddKey(deep);
+    TRegistry registry(RegistryAccess::KeyAllAccess);
+
+    EXPECT_FALSE(registry.KeyExists(deep));
+    EXPECT_FALSE(registry.OpenKey(deep, IfMissing::Fail, LinkAtEnd::Follow));
+    EXPECT_FALSE(registry.OpenKey(deep + L"\\Neuve", IfMissing::Create, LinkAtEnd::OpenAsItself));
+    EXPECT_EQ(World().registry.keysCreated, 0u);
+    // Each level below its parent, any depth is reached.
+    ASSERT_TRUE(registry.OpenKey(kKey, IfMissing::Fail, LinkAtEnd::Follow));
+    for (std::size_t at = kKey.size() + 1; at < deep.size(); at += level.size() + 1) {
+        TRegistry below(RegistryAccess::KeyAllAccess);
+        ASSERT_TRUE(below.OpenKey(registry, level, IfMissing::Fail, LinkAtEnd::Follow));
+        registry = std::move(below);
+    }
 }
 
 TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
@@ -218,34 +233,58 @@ TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
 
     EXPECT_EQ(opened.GetValueNames(), (TStringList{L"Zeta", L"", longName}));
     EXPECT_EQ(opened.GetKeyNames(), (TStringList{L"B", longKey}));
-    EXPECT_EQ(opened.ReadString(L""), L"défaut");
+    EXPECT_EQ(opened.GetValues().at(1).Text(), L"défaut");
 }
 
-TEST_F(RegistryTest, ListsValuesWithTheirDataAsTheyReadOneByOne)
+TEST_F(RegistryTest, ListsValuesWithTheirData)
 {
     auto& registry = World().registry;
-    std::vector<std::byte> oddCount = Utf16Bytes(L"abc");
-    oddCount.push_back(std::byte{'d'});
-    registry.SetValue(kKey, {L"Impair", RegistryValue::kText, oddCount});
     registry.SetValue(kKey, RegistryValue::ExpandString(L"Chemin", L"%TEMP%"));
     registry.SetValue(kKey, RegistryValue::Dword(L"Nombre", 0xFFFFFFFE));
-    registry.SetValue(kKey, {L"Court", RegistryValue::kDword, Bytes({1, 2})});
     registry.SetValue(kKey, {L"Bloc", RegistryValue::kBinary, Bytes({1})});
-    const TRegistry opened = OpenedOn(kKey);
+    registry.SetValue(kKey, {L"Vide", RegistryValue::kText, {}});
 
-    const std::vector<RegistryValue> values = opened.GetValues();
+    const std::vector<RegistryValue> values = OpenedOn(kKey).GetValues();
 
-    ASSERT_EQ(values.size(), 5u);
-    for (const RegistryValue& value : values) {
-        SCOPED_TRACE(value.name);
-        EXPECT_EQ(value.Kind(), opened.GetDataType(value.name));
-    }
-    EXPECT_EQ(values[0].Text(), opened.ReadString(L"Impair"));
-    EXPECT_EQ(values[1].Text(), L"%TEMP%");
-    EXPECT_EQ(values[2].Integer(), -2);
-    EXPECT_EQ(MessageOf([&] { values[3].Integer(); }), L"Echec à l'obtention des données pour 'Court'");
-    EXPECT_EQ(MessageOf([&] { values[4].Text(); }), L"Type de données incorrect pour 'Bloc'");
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0].Kind(), rdExpandString);
+    EXPECT_EQ(values[0].Text(), L"%TEMP%");
+    EXPECT_EQ(values[1].Integer(), -2);
+    EXPECT_EQ(values[2].bytes, Bytes({1}));
+    EXPECT_TRUE(values[3].bytes.empty());
     EXPECT_TRUE(TRegistry(RegistryAccess::KeyRead).GetValues().empty());
+}
+
+TEST_F(RegistryTest, ReadsAgainAValueThatGrewBetweenTheKeysMeasureAndItsListing)
+{
+    struct Case {
+        std::string name;
+        std::vector<std::byte> before;  // the key's largest data when it was measured
+        std::wstring grownName;
+    };
+    const Case cases[] = {
+        {"from nothing, no data buffer at all", {}, L"V"},
+        {"from two bytes", Bytes({'a', 0}), L"V"},
+        {"its name too", {}, std::wstring(300, L'W')},
+    };
+    const std::wstring grown(5000, L'g');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::fake::ResetWorld();
+        auto& registry = World().registry;
+        registry.SetValue(kKey, {L"V", RegistryValue::kText, c.before});
+        registry.SetValue(kKey, {L"Apres", RegistryValue::kText, {}});
+        registry.afterValuesMeasured = [&](const std::wstring&) {
+            World().registry.FindKey(kKey)->values[0] = RegistryValue::String(c.grownName, grown);
+        };
+
+        const std::vector<RegistryValue> values = OpenedOn(kKey).GetValues();
+
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_EQ(values[0].name, c.grownName);
+        EXPECT_EQ(values[0].Text(), grown);
+        EXPECT_EQ(values[1].name, L"Apres");
+    }
 }
 
 TEST_F(RegistryTest, TellsWhetherOpeningCreatedTheKey)
@@ -253,39 +292,40 @@ TEST_F(RegistryTest, TellsWhetherOpeningCreatedTheKey)
     World().registry.AddKey(kKey);
     TRegistry registry(RegistryAccess::KeyAllAccess);
 
-    ASSERT_TRUE(registry.OpenKey(kKey, true));
+    ASSERT_TRUE(registry.OpenKey(kKey, IfMissing::Create, LinkAtEnd::Follow));
     EXPECT_FALSE(registry.CreatedKey());
-    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve\\Plus", true));
+    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve\\Plus", IfMissing::Create, LinkAtEnd::Follow));
     EXPECT_TRUE(registry.CreatedKey());
-    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve", true));
+    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve", IfMissing::Create, LinkAtEnd::Follow));
     EXPECT_FALSE(registry.CreatedKey());
 }
 
 TEST_F(RegistryTest, WritesEachKindCreatingKeysOnlyWhenAsked)
 {
     TRegistry registry(RegistryAccess::KeyAllAccess);
-    EXPECT_FALSE(registry.OpenKey(kKey + L"\\Neuve", false));
-    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve\\Plus\\", true));
+    EXPECT_FALSE(registry.OpenKey(kKey + L"\\Neuve", IfMissing::Fail, LinkAtEnd::Follow));
+    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve\\Plus\\", IfMissing::Create, LinkAtEnd::Follow));
 
-    registry.WriteString(L"Texte", L"été");
-    registry.WriteExpandString(L"Chemin", L"%TEMP%");
-    registry.WriteInteger(L"Nombre", -2);
-    registry.WriteString(L"Texte", L"hiver");
+    registry.WriteValue(RegistryValue::String(L"Texte", L"été"));
+    registry.WriteValue(RegistryValue::ExpandString(L"Chemin", L"%TEMP%"));
+    registry.WriteValue(RegistryValue::Dword(L"Nombre", 0xFFFFFFFE));
+    registry.WriteValue(RegistryValue::String(L"TEXTE", L"hiver"));
 
-    EXPECT_EQ(registry.GetDataType(L"Texte"), rdString);
-    EXPECT_EQ(registry.ReadString(L"Texte"), L"hiver");
-    EXPECT_EQ(registry.GetDataType(L"Chemin"), rdExpandString);
-    EXPECT_EQ(registry.ReadString(L"Chemin"), L"%TEMP%");
-    EXPECT_EQ(registry.ReadInteger(L"Nombre"), -2);
-    const auto* stored = World().registry.FindKey(kKey + L"\\Neuve\\Plus")->FindValue(L"Texte");
-    EXPECT_EQ(stored->bytes, Utf16Bytes(std::wstring(L"hiver\0", 6)));
+    const std::vector<RegistryValue> values = registry.GetValues();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].type, RegistryValue::kText);
+    EXPECT_EQ(values[0].bytes, Utf16Bytes(std::wstring(L"hiver\0", 6)));
+    EXPECT_EQ(values[1].type, RegistryValue::kExpandableText);
+    EXPECT_EQ(values[1].bytes, Utf16Bytes(std::wstring(L"%TEMP%\0", 7)));
+    EXPECT_EQ(values[2].bytes, Bytes({0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_NE(World().registry.FindKey(kKey + L"\\Neuve\\Plus"), nullptr);
 }
 
 TEST_F(RegistryTest, AReadOnlyHandleRefusesWrites)
 {
     World().registry.AddKey(kKey);
     TRegistry registry = OpenedOn(kKey);
-    EXPECT_EQ(MessageOf([&] { registry.WriteInteger(L"Nombre", 1); }),
+    EXPECT_EQ(MessageOf([&] { registry.WriteValue(RegistryValue::Dword(L"Nombre", 1)); }),
               L"Echec à la définition des données pour 'Nombre'");
 }
 

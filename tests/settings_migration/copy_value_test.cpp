@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/exception.h"
+#include "platform/text.h"
 #include "tests/fake_world_test.h"
 #include "tests/settings_migration/registry_tree.h"
 
@@ -23,7 +24,7 @@ protected:
     void Copy(const std::wstring& subkey, const std::vector<std::wstring>& names)
     {
         platform::TRegistry source(platform::RegistryAccess::KeyRead);
-        ASSERT_TRUE(source.OpenKey(kSource + subkey, false));
+        ASSERT_TRUE(source.OpenKey(kSource + subkey, platform::IfMissing::Fail, platform::LinkAtEnd::Follow));
         TargetKey target(kTarget + subkey);
         for (const platform::RegistryValue& value : source.GetValues()) {
             if (std::find(names.begin(), names.end(), value.name) != names.end()) {
@@ -258,16 +259,70 @@ TEST_F(CopyValueTest, ADwordThatIsNotFourBytesIsNotCarried)
     EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]"}));
 }
 
-TEST_F(CopyValueTest, ARefusedWriteRaisesTheRegistryError)
+TEST_F(CopyValueTest, OnlyAnAbsolutePathNamesADocument)
 {
-    World().registry.SetValue(kSource + L"Options", RegistryValue::String(L"Texte", L"bonjour"));
-    World().registry.AddKey(kTarget + L"Options").acceptsWrites = false;
+    struct Case {
+        std::wstring text;
+        bool carried;
+    };
+    const Case cases[] = {
+        {L"Mes descriptifs 2021\\plan.pdf", false},
+        {L"C:Mes descriptifs 2021\\plan.pdf", false},
+        {L"\\Docs\\Mes descriptifs 2021\\plan.pdf", false},
+        {L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf", true},
+        {L"\\\\serveur\\partage\\Mes descriptifs 2021\\plan.pdf", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::fake::ResetWorld();
+        auto& files = World().files;
+        for (const std::wstring folder : {L"C:\\Docs\\", L"\\\\serveur\\partage\\"}) {
+            files.AddFile(folder + L"Mes descriptifs 2021\\plan.pdf", "plan");
+            files.AddFolder(folder + L"Mes descriptifs 2022");
+        }
+        ASSERT_TRUE(files.SetCurrentFolder(L"C:\\Docs\\"));
+        World().registry.SetValue(kSource + L"Fichiers", RegistryValue::String(L"Plan", c.text));
 
-    try {
-        Copy(L"Options", {L"Texte"});
-        FAIL() << "no error";
-    } catch (const platform::ERegistryException& error) {
-        EXPECT_EQ(error.Message(), L"Echec à la définition des données pour 'Texte'");
+        Copy(L"Fichiers", {L"Plan"});
+
+        const std::wstring newText = platform::ReplaceStr(c.text, L"2021", L"2022");
+        const std::vector<std::wstring> carried{L"[]", L"Plan = sz:" + newText};
+        EXPECT_EQ(TreeAt(kTarget + L"Fichiers"), c.carried ? carried : std::vector<std::wstring>{L"[]"});
+        // Neither copied relative to the current folder nor anywhere else.
+        EXPECT_EQ(files.Find(L"C:\\Docs\\Mes descriptifs 2022\\plan.pdf") != nullptr,
+                  c.carried && newText.starts_with(L"C:"));
+    }
+}
+
+TEST_F(CopyValueTest, ARefusedTargetKeyFailsOnlyTheWriteThatIsDue)
+{
+    struct Case {
+        std::string name;
+        RegistryValue value;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"a string", RegistryValue::String(L"Texte", L"bonjour"), true},
+        {"an integer", RegistryValue::Dword(L"Nombre", 1), true},
+        {"a kind not carried", {L"Bloc", RegistryValue::kBinary, {std::byte{1}}}, false},
+        {"a document that can't be brought", RegistryValue::String(L"Plan", L"C:\\Mes descriptifs 2021\\x.pdf"), false},
+    };
+    for (const bool keyThere : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (keyThere ? ", the key refuses writes" : ", the key can't be created"));
+            platform::fake::ResetWorld();
+            World().registry.SetValue(kSource + L"Options", c.value);
+            World().registry.AddKey(keyThere ? kTarget + L"Options" : kTarget).acceptsWrites = false;
+
+            try {
+                Copy(L"Options", {c.value.name});
+                EXPECT_FALSE(c.fails) << "no error";
+            } catch (const platform::ERegistryException& error) {
+                EXPECT_TRUE(c.fails);
+                EXPECT_EQ(error.Message(), L"Echec à la définition des données pour '" + c.value.name + L"'");
+            }
+            EXPECT_EQ(World().registry.FindKey(kTarget + L"Options") != nullptr, keyThere);
+        }
     }
 }
 

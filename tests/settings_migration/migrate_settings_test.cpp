@@ -255,6 +255,32 @@ TEST_F(MigrateSettingsTest, AnEditionKeyThatIsARegistryLinkCarriesNothing)
     EXPECT_EQ(Registry().keysCreated, 0u);
 }
 
+TEST_F(MigrateSettingsTest, CarriesATreeDeeperThanAPathTheRegistryTakesInOneCall)
+{
+    // 130 levels of 255-character names: the deepest paths run past 33,000 characters.
+    std::wstring deep = L"Profond";
+    std::vector<std::wstring> expected{L"[]"};
+    for (int level = 1; level <= 130; ++level) {
+        const std::wstring name = std::to_wstring(level) + std::wstring(255 - std::to_wstring(level).size(), L'n');
+        deep += L"\\" + name;
+        expected.push_back(L"[" + deep.substr(std::wstring(L"Profond\\").size()) + L"]");
+        if (level % 65 == 0) {
+            Registry().SetValue(k2021 + deep, RegistryValue::Dword(L"Niveau", static_cast<std::uint32_t>(level)));
+            expected.push_back(L"Niveau = dword:" + std::to_wstring(level));
+        }
+    }
+    ASSERT_GT(k2022.size() + deep.size(), platform::kLongestKeyPath);
+
+    MigrateSettings();
+
+    const std::vector<std::wstring> carried = TreeAt(k2022 + L"Profond");
+    EXPECT_EQ(carried.size(), expected.size());
+    EXPECT_TRUE(carried == expected);
+    // A second run finds every level in place, and adds nothing.
+    MigrateSettings();
+    EXPECT_TRUE(TreeAt(k2022 + L"Profond") == expected);
+}
+
 TEST_F(MigrateSettingsTest, MalformedIntegersAreLeftBehindAndTheRunGoesOn)
 {
     Registry().SetValue(k2021 + L"A", {L"Casse", RegistryValue::kDword, {std::byte{1}, std::byte{2}, std::byte{3}}});

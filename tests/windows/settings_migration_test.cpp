@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "tests/registry_value_text.h"
 #include "tests/windows/files.h"
 #include "tests/windows/owned.h"
 #include "tests/windows/program_run.h"
@@ -27,7 +28,7 @@ const std::wstring k2022 = L"Software\\ORVE\\Fambrelune2022\\";
 const std::wstring kElsewhere = L"Software\\Autre";
 
 using platform::RegistryValue;
-using platform::Utf16Bytes;
+using tests::Utf16Bytes;
 using Tree = std::vector<std::wstring>;
 
 std::vector<std::byte> Bytes(std::string_view bytes)
@@ -160,6 +161,8 @@ TEST_F(SettingsMigrationTest, MovesDocumentPathsToTheNewEditionsFolder)
     SetValue(k2021 + L"Fichiers", RegistryValue::String(L"UnDossier", old + L"Dossier"));
     SetValue(k2021 + L"Fichiers", RegistryValue::String(L"SansDossier", noFolder + L"Mes descriptifs 2021\\seul.txt"));
     SetValue(k2021 + L"Fichiers", RegistryValue::ExpandString(L"Etendu", old + L"notes2021.txt"));
+    // Relative to no folder the run can tell: neither copied nor carried.
+    SetValue(k2021 + L"Fichiers", RegistryValue::String(L"Relatif", L"Mes descriptifs 2021\\notes2021.txt"));
 
     RunMigrationWithoutError();
 
@@ -400,6 +403,29 @@ TEST_F(SettingsMigrationTest, CarriesMalformedAndLargeDataSafely)
                                                     L"Texte = sz:" + megabyte,
                                                 }));
     EXPECT_EQ(registry::Tree(k2022 + deep), (Tree{L"[]", L"Fond = dword:100"}));
+}
+
+TEST_F(SettingsMigrationTest, CarriesATreeDeeperThanAPathTheRegistryTakesInOneCall)
+{
+    // 130 levels of 255-character names: the deepest paths run past 33,000 characters.
+    std::wstring deep = L"Profond";
+    Tree expected{L"[]"};
+    for (int level = 1; level <= 130; ++level) {
+        const std::wstring name = std::to_wstring(level) + std::wstring(255 - std::to_wstring(level).size(), L'n');
+        deep += L"\\" + name;
+        expected.push_back(L"[" + deep.substr(std::wstring(L"Profond\\").size()) + L"]");
+        if (level % 65 == 0) {
+            registry::SetValue(k2021 + deep, RegistryValue::Dword(L"Niveau", static_cast<std::uint32_t>(level)));
+            expected.push_back(L"Niveau = dword:" + std::to_wstring(level));
+        }
+    }
+
+    RunMigrationWithoutError();
+
+    // Compared whole, not shown: 33,000 characters a line.
+    const Tree carried = registry::Tree(k2022 + L"Profond");
+    EXPECT_EQ(carried.size(), expected.size());
+    EXPECT_TRUE(carried == expected);
 }
 
 TEST_F(SettingsMigrationTest, ARefusedWriteShowsTheErrorBoxAndKeepsEarlierValues)

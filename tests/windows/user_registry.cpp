@@ -135,7 +135,7 @@ void CreateLink(const std::wstring& path, const std::wstring& target)
     }
     // A link holds the full name of the key it leads to, as the registry itself names keys.
     const std::wstring relative = target.back() == L'\\' ? target.substr(0, target.size() - 1) : target;
-    const std::vector<std::byte> fullName = platform::Utf16Bytes(UserKeyName() + L"\\" + relative);
+    const std::vector<std::byte> fullName = tests::Utf16Bytes(UserKeyName() + L"\\" + relative);
     EXPECT_EQ(RegSetValueExW(key.Get(), L"SymbolicLinkValue", 0, REG_LINK,
                              reinterpret_cast<const BYTE*>(fullName.data()), static_cast<DWORD>(fullName.size())),
               ERROR_SUCCESS)
@@ -149,9 +149,22 @@ void CreateVolatileKey(const std::wstring& path)
 
 void SetValue(const std::wstring& path, const platform::RegistryValue& value)
 {
-    const UniqueKey key = CreateWith(path, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS);
-    if (!key.IsValid()) {
-        return;  // already reported
+    // One level at a time, each below its parent: the registry takes no path past 32,766 characters
+    // in one call, and a test tree may run deeper.
+    UniqueKey key;
+    for (std::size_t start = 0; start < path.size();) {
+        const std::size_t end = std::min(path.find(L'\\', start), path.size());
+        UniqueKey level;
+        EXPECT_EQ(
+            RegCreateKeyExW(key.IsValid() ? key.Get() : HKEY_CURRENT_USER, path.substr(start, end - start).c_str(), 0,
+                            nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, level.Put(), nullptr),
+            ERROR_SUCCESS)
+            << Utf8(path.substr(0, end));
+        if (!level.IsValid()) {
+            return;  // already reported
+        }
+        key = std::move(level);
+        start = end + 1;
     }
     EXPECT_EQ(RegSetValueExW(key.Get(), value.name.c_str(), 0, value.type,
                              reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size())),

@@ -55,8 +55,7 @@ std::optional<KeptFile> Keep(const std::wstring& path)
 
 bool IsUnicodeFile(const std::string& bytes)
 {
-    return bytes.starts_with(kUtf16Mark) || bytes.starts_with(kUtf16BigEndianMark) ||
-           bytes.starts_with("\xEF\xBB\xBF");
+    return bytes.starts_with(kUtf16Mark) || bytes.starts_with(kUtf16BigEndianMark) || bytes.starts_with("\xEF\xBB\xBF");
 }
 
 // The profile functions write a new file, and keep an existing one, in the ANSI code page, where a
@@ -236,7 +235,14 @@ bool WrittenWhole(const std::wstring& copy, const std::string& before, const std
 // missing file, a move onto a name nothing holds (not even a dangling link).
 bool SwapIn(const std::wstring& path, const KeptFile& kept, const std::wstring& copy)
 {
-    if (kept.existed ? platform::ReplaceFileKeepingAttributes(path, copy) : platform::MoveToFreeName(copy, path)) {
+    if (!kept.existed) {
+        if (platform::MoveToFreeName(copy, path)) {
+            return true;
+        }
+        platform::DeleteFileNotThroughLink(copy);
+        return false;
+    }
+    if (platform::ReplaceFileKeepingAttributes(path, copy)) {
         return true;
     }
     // The copy goes unless a swap left half-way made it the only one left.

@@ -84,7 +84,7 @@ std::wstring DecodedText(const std::string& bytes, Encoding encoding)
 IniText Decoded(const std::string& bytes)
 {
     IniText ini;
-    ini.encoding = bytes.starts_with(kUtf16Mark) ? Encoding::kUtf16
+    ini.encoding = bytes.starts_with(kUtf16Mark)  ? Encoding::kUtf16
                    : bytes.starts_with(kUtf8Mark) ? Encoding::kUtf8
                                                   : Encoding::kAnsi;
     const std::wstring text = DecodedText(bytes, ini.encoding);

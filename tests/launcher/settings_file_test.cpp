@@ -168,7 +168,11 @@ TEST_F(SettingsFileTest, LeavesTheFileAsItWasWhenTheWriteWouldAlterAnotherEntry)
     const ArrangedCase cases[] = {
         // Read as UTF-8, the Latin-1 byte would come back as U+FFFD.
         {"UTF-8 mark, Latin-1 bytes",
-         [] { World().files.AddFile(kSettingsFile, "\xEF\xBB\xBF[Notes]\r\nNom=Ren\xE9" "e\r\n"); }},
+         [] {
+             World().files.AddFile(kSettingsFile,
+                                   "\xEF\xBB\xBF[Notes]\r\nNom=Ren\xE9"
+                                   "e\r\n");
+         }},
         // Room for the copy as it is, not for its growth to CR LF line ends.
         {"bare CR line ends, nearly full medium",
          [] {
@@ -230,6 +234,13 @@ TEST_F(SettingsFileTest, LeavesAloneWhatMustNotBeWritten)
              World().files.Find(kSettingsFile)->locked = true;
          }},
         {"a folder", [] { World().files.AddFolder(kSettingsFile); }},
+        // Missing as far as a read goes, yet no file may take the link's name.
+        {"a dangling link",
+         [] {
+             World().files.AddFile(L"E:\\Réglages\\Fambrelune.ini", kAnsiSettings);
+             World().files.AddFileLink(kSettingsFile, L"E:\\Réglages\\Fambrelune.ini");
+             World().files.Delete(L"E:\\Réglages\\Fambrelune.ini");
+         }},
     };
     for (const auto& c : cases) {
         for (const std::wstring& value : {std::wstring(L"E:\\Appli\\"), kGreekFolder}) {

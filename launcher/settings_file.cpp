@@ -227,8 +227,13 @@ bool WrittenWhole(const std::wstring& copy, const std::string& before, const std
     if (!WriteEntryInto(copy, section, key, value)) {
         return false;
     }
-    const std::optional<std::string> after = platform::ReadWholeFile(copy);
-    return after && EndsWhole(before, *after) && KeepsEveryEntry(before, *after, section, key);
+    try {
+        const std::optional<std::string> after = platform::ReadWholeFile(copy);
+        return after && EndsWhole(before, *after) && KeepsEveryEntry(before, *after, section, key);
+    } catch (const std::bad_alloc&) {
+        // A copy too large to check in memory isn't swapped in, and goes.
+        return false;
+    }
 }
 
 // The copy takes the file's name in one step: a swap that keeps the file's attributes, or, for a

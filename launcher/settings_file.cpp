@@ -1,8 +1,8 @@
 #include "launcher/settings_file.h"
 
-#include <algorithm>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/file_operations.h"
@@ -14,11 +14,14 @@ namespace launcher {
 namespace {
 
 const std::string kUtf16Mark = "\xFF\xFE";
-const std::wstring kConvertedSuffix = L".utf16";
-// Each leftover of a killed conversion holds one name; only planted files could take them all.
-constexpr int kMostConvertedNames = 1000;
+const std::string kUtf16BigEndianMark = "\xFE\xFF";
+const std::wstring kCopySuffix = L".new";
+// Each leftover of a killed run holds one name; only planted files could take them all.
+constexpr unsigned kMostCopyNames = 1000;
+// No value read from a profile holds a line end.
+const std::wstring kNoValue = L"\n";
 
-// The settings file as it was before the write, to put back should the write fail.
+// The settings file as it was before the write.
 struct KeptFile {
     bool existed = false;
     std::uint32_t attributes = 0;
@@ -42,7 +45,7 @@ std::optional<KeptFile> Keep(const std::wstring& path)
     if ((entry->attributes & kLeftAlone) != 0) {
         return std::nullopt;
     }
-    // What can't be put back isn't written either.
+    // What can't be read whole can't be checked in the copy either.
     std::optional<std::string> bytes = platform::ReadWholeFile(path);
     if (!bytes) {
         return std::nullopt;
@@ -52,7 +55,7 @@ std::optional<KeptFile> Keep(const std::wstring& path)
 
 bool IsUnicodeFile(const std::string& bytes)
 {
-    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xEF\xBB\xBF");
+    return bytes.starts_with(kUtf16Mark) || bytes.starts_with(kUtf16BigEndianMark) || bytes.starts_with("\xEF\xBB\xBF");
 }
 
 // The profile functions write a new file, and keep an existing one, in the ANSI code page, where a
@@ -62,27 +65,26 @@ bool NeedsUtf16(const KeptFile& kept, const std::wstring& value)
     return !platform::FitsAnsiCodePage(value) && !IsUnicodeFile(kept.bytes);
 }
 
+// What the copy holds before the entry is written: the file's bytes, or its text in UTF-16 when
+// the value needs it.
+std::string CopyContent(const KeptFile& kept, const std::wstring& value)
+{
+    if (!NeedsUtf16(kept, value)) {
+        return kept.bytes;
+    }
+    return kUtf16Mark + platform::ToUtf16LittleEndian(platform::FromAnsiCodePage(kept.bytes));
+}
+
 std::uint32_t KeptAttributes(const KeptFile& kept)
 {
     return kept.attributes & (platform::kHiddenAttribute | platform::kSystemAttribute | platform::kArchiveAttribute);
 }
 
-// std::to_wstring would bring the C library's formatted output into the program, a tenth of its size.
-std::wstring Decimal(int number)
-{
-    std::wstring digits;
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + number % 10));
-        number /= 10;
-    } while (number > 0);
-    return digits;
-}
-
 // Beside the file, under the first name nothing holds: what an earlier run left is never touched.
 std::optional<std::wstring> CreateBeside(const std::wstring& path, const std::string& bytes, std::uint32_t attributes)
 {
-    for (int number = 1; number <= kMostConvertedNames; ++number) {
-        const std::wstring name = path + kConvertedSuffix + (number == 1 ? L"" : L"." + Decimal(number));
+    for (unsigned number = 1; number <= kMostCopyNames; ++number) {
+        const std::wstring name = path + kCopySuffix + (number == 1 ? L"" : L"." + platform::Decimal(number));
         switch (platform::CreateNewFile(name, bytes, attributes)) {
             case platform::Creation::kCreated:
                 return name;
@@ -95,78 +97,180 @@ std::optional<std::wstring> CreateBeside(const std::wstring& path, const std::st
     return std::nullopt;
 }
 
-bool ConvertToUtf16(const std::wstring& path, const KeptFile& kept)
+// A file's text in its own units, so that no decoding can hide a changed byte: each UTF-16 code
+// unit after a UTF-16 mark, else each byte as it is.
+std::wstring Units(const std::string& bytes)
 {
-    const std::string converted = kUtf16Mark + platform::ToUtf16LittleEndian(platform::FromAnsiCodePage(kept.bytes));
-    const std::optional<std::wstring> copy = CreateBeside(path, converted, KeptAttributes(kept));
-    if (!copy) {
+    if (bytes.starts_with(kUtf16Mark)) {
+        return platform::FromUtf16LittleEndian(bytes.substr(kUtf16Mark.size()));
+    }
+    if (bytes.starts_with(kUtf16BigEndianMark)) {
+        std::string swapped = bytes.substr(kUtf16BigEndianMark.size());
+        for (std::size_t at = 0; at + 1 < swapped.size(); at += 2) {
+            std::swap(swapped[at], swapped[at + 1]);
+        }
+        return platform::FromUtf16LittleEndian(swapped);
+    }
+    std::wstring units;
+    for (const char byte : bytes) {
+        units += static_cast<wchar_t>(static_cast<unsigned char>(byte));
+    }
+    return units;
+}
+
+std::wstring Trimmed(const std::wstring& text)
+{
+    constexpr const wchar_t* kSpace = L" \t\v\f\x1A";
+    const auto first = text.find_first_not_of(kSpace);
+    return first == std::wstring::npos ? L"" : text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// One line of an INI file as the profile functions keep it: a section's name in its brackets, or
+// a name and value (or a bare text), without the spaces around them that they drop.
+struct Entry {
+    std::wstring section;  // the section the entry lies in, empty for a section line
+    std::wstring name;
+    std::wstring value;
+    bool hasValue = false;
+
+    bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> Entries(const std::string& bytes)
+{
+    const std::wstring text = Units(bytes);
+    std::vector<Entry> entries;
+    std::wstring section;
+    std::wstring::size_type start = 0;
+    while (start < text.size()) {
+        auto end = text.find_first_of(L"\r\n", start);
+        end = end == std::wstring::npos ? text.size() : end;
+        const std::wstring line = Trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) {
+            continue;
+        }
+        const auto sectionEnd = line.find_last_of(L']');
+        if (line.front() == L'[' && sectionEnd != std::wstring::npos) {
+            section = line.substr(1, sectionEnd - 1);
+            entries.push_back({L"", line.substr(0, sectionEnd + 1), L"", false});
+            continue;
+        }
+        const auto equals = line.find(L'=');
+        if (equals == std::wstring::npos) {
+            entries.push_back({section, line, L"", false});
+        } else {
+            entries.push_back({section, Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)), true});
+        }
+    }
+    return entries;
+}
+
+bool IsTheEntry(const Entry& entry, const std::wstring& section, const std::wstring& key)
+{
+    return entry.hasValue && platform::CompareNames(entry.section, section) == 0 &&
+           platform::CompareNames(entry.name, key) == 0;
+}
+
+// Every entry the copy held before the write is still there, in its order, with the same units;
+// the entry being written aside. A profile function that misread the file's encoding, or a write a
+// full medium cut short, fails this.
+bool KeepsEveryEntry(const std::string& before, const std::string& after, const std::wstring& section,
+                     const std::wstring& key)
+{
+    const std::vector<Entry> kept = Entries(after);
+    auto next = kept.begin();
+    for (const Entry& entry : Entries(before)) {
+        if (IsTheEntry(entry, section, key)) {
+            continue;
+        }
+        while (next != kept.end() && !(*next == entry)) {
+            ++next;
+        }
+        if (next == kept.end()) {
+            return false;
+        }
+        ++next;
+    }
+    return true;
+}
+
+// The entry goes into the copy through the profile functions; the copy's object is released before
+// the copy is read back, which makes them read the file anew.
+bool WriteEntryInto(const std::wstring& copy, const std::wstring& section, const std::wstring& key,
+                    const std::wstring& value)
+{
+    {
+        platform::TIniFile settings(copy);
+        try {
+            settings.WriteString(section, key, value);
+        } catch (const platform::EIniFileException&) {
+            return false;
+        }
+    }
+    return platform::TIniFile(copy).ReadString(section, key, kNoValue) == value;
+}
+
+// The profile functions end every line they write, and keep an old last line as it was: a write
+// cut short loses a line end, or part of a line.
+bool EndsWhole(const std::string& before, const std::string& after)
+{
+    const std::vector<Entry> entriesBefore = Entries(before);
+    const std::vector<Entry> entriesAfter = Entries(after);
+    return Units(after).ends_with(L'\n') ||
+           (!entriesBefore.empty() && !entriesAfter.empty() && entriesBefore.back() == entriesAfter.back());
+}
+
+bool WrittenWhole(const std::wstring& copy, const std::string& before, const std::wstring& section,
+                  const std::wstring& key, const std::wstring& value)
+{
+    if (!WriteEntryInto(copy, section, key, value)) {
         return false;
     }
-    if (platform::ReplaceFileKeepingAttributes(path, *copy)) {
+    try {
+        const std::optional<std::string> after = platform::ReadWholeFile(copy);
+        return after && EndsWhole(before, *after) && KeepsEveryEntry(before, *after, section, key);
+    } catch (const std::bad_alloc&) {
+        // A copy too large to check in memory isn't swapped in, and goes.
+        return false;
+    }
+}
+
+// The copy takes the file's name in one step: a swap that keeps the file's attributes, or, for a
+// missing file, a move onto a name nothing holds (not even a dangling link).
+bool SwapIn(const std::wstring& path, const KeptFile& kept, const std::wstring& copy)
+{
+    if (!kept.existed) {
+        if (platform::MoveToFreeName(copy, path)) {
+            return true;
+        }
+        platform::DeleteFileNotThroughLink(copy);
+        return false;
+    }
+    if (platform::ReplaceFileKeepingAttributes(path, copy)) {
         return true;
     }
     // The copy goes unless a swap left half-way made it the only one left.
     const std::optional<platform::PathEntry> entry = platform::LookAt(path);
     if (entry && !entry->missing) {
-        platform::DeleteFileNotThroughLink(*copy);
+        platform::DeleteFileNotThroughLink(copy);
     }
     return false;
 }
 
-// The file in the encoding the value needs, its content unchanged: created when missing (so that
-// nothing is ever written through a dangling link), converted when it is ANSI and must be UTF-16.
-bool MakeReady(const std::wstring& path, const KeptFile& kept, const std::wstring& value)
+bool WriteThroughCopy(const std::wstring& path, const KeptFile& kept, const std::wstring& section,
+                      const std::wstring& key, const std::wstring& value)
 {
-    if (!kept.existed) {
-        return platform::CreateNewFile(path, NeedsUtf16(kept, value) ? kUtf16Mark : "", 0) ==
-               platform::Creation::kCreated;
-    }
-    return !NeedsUtf16(kept, value) || ConvertToUtf16(path, kept);
-}
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
-// Wine's profile functions don't report a write cut short by a full medium, so a write that might
-// not fit isn't started. They rewrite the whole file, each line ending in CR LF: it grows at most by
-// one character per line end it has, one more for a last line without one, and the new entry with
-// its brackets, equals sign and line ends, two bytes a character in UTF-16.
-bool HasRoomFor(const std::wstring& path, const KeptFile& kept, const std::wstring& section, const std::wstring& key,
-                const std::wstring& value)
-{
-    const std::optional<std::uint64_t> space = platform::FreeSpace(FolderOf(path));
-    const auto lineEnds = static_cast<std::size_t>(std::count(kept.bytes.begin(), kept.bytes.end(), '\n'));
-    const std::size_t characters =
-        lineEnds + 1 + platform::Utf16Length(section) + platform::Utf16Length(key) + platform::Utf16Length(value) + 8;
-    return !space || *space >= 2 * characters;
-}
-
-bool Store(platform::TIniFile& settings, const std::wstring& section, const std::wstring& key,
-           const std::wstring& value)
-{
-    try {
-        settings.WriteString(section, key, value);
-        return true;
-    } catch (const platform::Exception&) {
+    const std::string before = CopyContent(kept, value);
+    const std::optional<std::wstring> copy = CreateBeside(path, before, KeptAttributes(kept));
+    if (!copy) {
         return false;
     }
-}
-
-void PutBack(const std::wstring& path, const KeptFile& kept)
-{
-    if (!kept.existed) {
-        platform::DeleteFileNotThroughLink(path);
-        return;
+    if (!WrittenWhole(*copy, before, section, key, value)) {
+        platform::DeleteFileNotThroughLink(*copy);
+        return false;
     }
-    if (platform::ReadWholeFile(path) == kept.bytes) {
-        return;
-    }
-    if (!platform::RewriteFile(path, kept.bytes)) {
-        // Gone in a swap left half-way: made anew.
-        platform::CreateNewFile(path, kept.bytes, KeptAttributes(kept));
-    }
+    return SwapIn(path, kept, *copy);
 }
 
 }  // namespace
@@ -174,24 +278,21 @@ void PutBack(const std::wstring& path, const KeptFile& kept)
 bool WriteSettingsEntry(platform::TIniFile& settings, const std::wstring& section, const std::wstring& key,
                         const std::wstring& value)
 {
+    // Nothing to write spares the medium, and keeps the start as quick as the shell's.
+    if (settings.ReadString(section, key, kNoValue) == value) {
+        return true;
+    }
     const std::wstring& path = settings.FileName();
     const std::optional<KeptFile> kept = Keep(path);
     if (!kept) {
         return false;
     }
-    bool ready = false;
-    bool written = false;
     try {
-        ready = MakeReady(path, *kept, value);
-        written = ready && HasRoomFor(path, *kept, section, key, value) && Store(settings, section, key, value);
+        return WriteThroughCopy(path, *kept, section, key, value);
     } catch (const std::bad_alloc&) {
-        // A file too large to convert in memory is left as it was, not a reason to stop the program.
+        // A file too large to copy in memory is left as it was, not a reason to stop the program.
+        return false;
     }
-    // A missing file that couldn't be created is someone else's name, if anything's.
-    if (!written && (kept->existed || ready)) {
-        PutBack(path, *kept);
-    }
-    return written;
 }
 
 }  // namespace launcher

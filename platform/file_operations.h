@@ -23,7 +23,7 @@ struct PathEntry {
 // What is at a path: nothing (missing; a dangling link counts as nothing) or its attributes, a
 // link's own. A file reached through a link or other reparse point carries
 // DirectoryEntry::kReparsePoint, also where the system (Wine) reports a link to a file as a plain
-// file. None when the system can't tell.
+// file, and whatever the letter case of the link's target. None when the system can't tell.
 std::optional<PathEntry> LookAt(const std::wstring& path);
 
 // The file's bytes, a link followed; none when it can't be read whole (missing, held open by
@@ -32,25 +32,24 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path);
 
 enum class Creation { kCreated, kNameTaken, kFailed };
 
-// Creates a file holding `bytes` with the given attributes (0 for none). Never touches anything
-// already at `path`, a link or dangling link included (kNameTaken). A creation that fails or is
-// stopped part-way, the program killed included, leaves nothing at `path`.
+// Creates a file holding `bytes` with the given attributes (0 for none), on the medium when this
+// returns. Never touches anything already at `path`, a link or dangling link included (kNameTaken).
+// A creation that fails leaves nothing at `path`; one stopped part-way, the program killed, leaves
+// nothing either where the system lets a file be marked to go on close, else a partial file.
 Creation CreateNewFile(const std::wstring& path, const std::string& bytes, std::uint32_t attributes);
 
-// Puts `replacement` in `file`'s place, `file`'s attributes kept; a swap the system leaves
-// half-way, `file` gone, is completed. False when it can't: `file` is then as it was, or gone with
+// Puts `replacement` in `file`'s place in one step, `file`'s attributes kept; other names of a
+// file with hard links keep the old content. A swap the system leaves half-way, `file` gone, is
+// completed. False when it can't: `file` is then as it was, or gone with
 // `replacement` still under its own name. Never to be called on a link: the system may replace
 // the link (Windows) or delete its target (Wine).
 [[nodiscard]] bool ReplaceFileKeepingAttributes(const std::wstring& file, const std::wstring& replacement);
 
-// Writes `bytes` over an existing file's content in place, a link followed, its name and
-// attributes kept; false when it can't be opened or written whole.
-[[nodiscard]] bool RewriteFile(const std::wstring& path, const std::string& bytes);
+// Gives `from` the name `to`, in one step, when nothing at all holds `to`, a dangling link
+// included; false otherwise, `from` then as it was.
+[[nodiscard]] bool MoveToFreeName(const std::wstring& from, const std::wstring& to);
 
 // Deletes a file; never a folder, a link, or what a link leads to (false then, and on failure).
 bool DeleteFileNotThroughLink(const std::wstring& path);
-
-// The bytes the caller may still write on the medium holding `folder`; none when unknown.
-std::optional<std::uint64_t> FreeSpace(const std::wstring& folder);
 
 }  // namespace platform

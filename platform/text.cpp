@@ -19,6 +19,16 @@ std::wstring ReplaceStr(const std::wstring& text, const std::wstring& from, cons
     return result.append(text, start);
 }
 
+std::wstring Decimal(unsigned number)
+{
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + number % 10));
+        number /= 10;
+    } while (number > 0);
+    return digits;
+}
+
 std::size_t Utf16Length(const std::wstring& text)
 {
     // Only a 32-bit wchar_t has bits above the sixteenth: those characters take a surrogate pair.

@@ -23,6 +23,10 @@ std::wstring FromAnsiCodePage(const std::string& narrow);
 std::string ToUtf16LittleEndian(const std::wstring& text);
 std::wstring FromUtf16LittleEndian(const std::string& bytes);
 
+// The number in decimal digits. std::to_wstring would bring the C library's formatted output into
+// the programs, a tenth of their size.
+std::wstring Decimal(unsigned number);
+
 // The text's length in UTF-16 code units, the measure of the system's limits. A character beyond
 // U+FFFF takes two units; a 32-bit wchar_t, as on Linux where the unit tests also run, holds it in one.
 std::size_t Utf16Length(const std::wstring& text);

@@ -273,6 +273,18 @@ void FileSystem::MoveOver(const std::wstring& from, const std::wstring& to)
     *PlaceOf(*replaced) = std::move(moved);
 }
 
+void FileSystem::MoveTo(const std::wstring& from, const std::wstring& to)
+{
+    Change();
+    const std::wstring absolute = Absolute(to);
+    const auto nameStart = absolute.rfind(L'\\');
+    Node* folder = Find(absolute.substr(0, nameStart + 1));
+    std::unique_ptr<Node> moved = Detached(*FindEntry(from));
+    moved->name = absolute.substr(nameStart + 1);
+    moved->parent = folder;
+    folder->children.push_back(std::move(moved));
+}
+
 void FileSystem::MakeUnlistable(const std::wstring& path)
 {
     Find(path)->listable = false;

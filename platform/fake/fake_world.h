@@ -74,6 +74,8 @@ public:
     void Delete(const std::wstring& path);
     // Moves `from` to `to`'s name and place, freeing what `to` held.
     void MoveOver(const std::wstring& from, const std::wstring& to);
+    // Moves `from` to the free name `to`, in an existing folder.
+    void MoveTo(const std::wstring& from, const std::wstring& to);
     // Counts a change, and kills the program once `changesBeforeKill` have been made.
     void Change();
     std::optional<std::size_t> changesBeforeKill;
@@ -112,7 +114,7 @@ struct ErrorBox {
 struct World {
     FileSystem files;
     std::size_t iniWrites = 0;
-    std::size_t iniFlushes = 0;
+    std::vector<std::wstring> iniFlushes;  // the file each flush named
     Registry registry;
     std::wstring ownProgramPath = L"E:\\Outils\\Demarreur.exe";
     std::vector<std::wstring> fileTests;      // every path FileExists was asked about

@@ -57,10 +57,13 @@ bool ReplaceFileKeepingAttributes(const std::wstring& file, const std::wstring& 
     return true;
 }
 
-bool RewriteFile(const std::wstring& path, const std::string& bytes)
+bool MoveToFreeName(const std::wstring& from, const std::wstring& to)
 {
-    fake::Node* file = Files().Find(path);
-    return file != nullptr && !file->IsFolder() && !file->locked && Files().WriteInPlace(*file, bytes);
+    if (Files().FindEntry(to) != nullptr || Files().FindEntry(from) == nullptr) {
+        return false;
+    }
+    Files().MoveTo(from, to);
+    return true;
 }
 
 bool DeleteFileNotThroughLink(const std::wstring& path)
@@ -71,11 +74,6 @@ bool DeleteFileNotThroughLink(const std::wstring& path)
     }
     Files().Delete(path);
     return true;
-}
-
-std::optional<std::uint64_t> FreeSpace(const std::wstring&)
-{
-    return Files().spaceLeft;
 }
 
 }  // namespace platform

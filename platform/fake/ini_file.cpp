@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/fake/fake_world.h"
@@ -10,22 +11,89 @@ namespace platform {
 namespace {
 
 const std::string kUtf16Mark = "\xFF\xFE";
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
 
-// An INI file's text as the profile functions see it: UTF-16 after its mark, else ANSI.
+enum class Encoding { kAnsi, kUtf16, kUtf8 };
+
+// An INI file's text as the profile functions see it: UTF-16 or UTF-8 after its mark, else ANSI.
 struct IniText {
-    bool unicode = false;
+    Encoding encoding = Encoding::kAnsi;
     std::vector<std::wstring> lines;  // each with its line end, if any
 };
 
+// As Wine reads a file with a UTF-8 mark: a byte that starts no valid sequence becomes U+FFFD.
+std::wstring FromUtf8(const std::string& bytes)
+{
+    std::wstring text;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 0;
+        bool valid = length != 0 && at + length <= bytes.size();
+        for (std::size_t next = 1; valid && next < length; ++next) {
+            valid = (static_cast<unsigned char>(bytes[at + next]) & 0xC0) == 0x80;
+        }
+        if (!valid) {
+            text += L'\xFFFD';
+            ++at;
+            continue;
+        }
+        std::uint32_t code = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+        for (std::size_t next = 1; next < length; ++next) {
+            code = code << 6 | (static_cast<unsigned char>(bytes[at + next]) & 0x3F);
+        }
+        text += static_cast<wchar_t>(code);
+        at += length;
+    }
+    return text;
+}
+
+// Characters of the basic plane only, as the fakes' texts are.
+std::string ToUtf8(const std::wstring& text)
+{
+    std::string bytes;
+    for (const wchar_t character : text) {
+        const auto code = static_cast<std::uint32_t>(character);
+        if (code < 0x80) {
+            bytes += static_cast<char>(code);
+        } else if (code < 0x800) {
+            bytes += static_cast<char>(0xC0 | code >> 6);
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xE0 | code >> 12);
+            bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+std::wstring DecodedText(const std::string& bytes, Encoding encoding)
+{
+    switch (encoding) {
+        case Encoding::kUtf16:
+            return FromUtf16LittleEndian(bytes.substr(kUtf16Mark.size()));
+        case Encoding::kUtf8:
+            return FromUtf8(bytes.substr(kUtf8Mark.size()));
+        case Encoding::kAnsi:
+            break;
+    }
+    return FromAnsiCodePage(bytes);
+}
+
+// A line ends at LF, at CR LF, or at a lone CR, as Wine reads it.
 IniText Decoded(const std::string& bytes)
 {
     IniText ini;
-    ini.unicode = bytes.starts_with(kUtf16Mark);
-    const std::wstring text =
-        ini.unicode ? FromUtf16LittleEndian(bytes.substr(kUtf16Mark.size())) : FromAnsiCodePage(bytes);
+    ini.encoding = bytes.starts_with(kUtf16Mark)  ? Encoding::kUtf16
+                   : bytes.starts_with(kUtf8Mark) ? Encoding::kUtf8
+                                                  : Encoding::kAnsi;
+    const std::wstring text = DecodedText(bytes, ini.encoding);
     std::wstring::size_type start = 0;
     while (start < text.size()) {
-        const auto end = text.find(L'\n', start);
+        auto end = text.find_first_of(L"\r\n", start);
+        if (end != std::wstring::npos && text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n') {
+            ++end;
+        }
         const auto next = end == std::wstring::npos ? text.size() : end + 1;
         ini.lines.push_back(text.substr(start, next - start));
         start = next;
@@ -38,14 +106,20 @@ std::string Encoded(const IniText& ini)
 {
     std::wstring text;
     for (std::wstring line : ini.lines) {
-        if (!line.ends_with(L'\n')) {
-            line += L"\r\n";
-        } else if (!line.ends_with(L"\r\n")) {
-            line.insert(line.size() - 1, 1, L'\r');
+        while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) {
+            line.pop_back();
         }
-        text += line;
+        text += line + L"\r\n";
     }
-    return ini.unicode ? kUtf16Mark + ToUtf16LittleEndian(text) : ToAnsiCodePage(text);
+    switch (ini.encoding) {
+        case Encoding::kUtf16:
+            return kUtf16Mark + ToUtf16LittleEndian(text);
+        case Encoding::kUtf8:
+            return kUtf8Mark + ToUtf8(text);
+        case Encoding::kAnsi:
+            break;
+    }
+    return ToAnsiCodePage(text);
 }
 
 std::wstring Trimmed(const std::wstring& text)
@@ -145,9 +219,9 @@ bool WriteIniString(const std::wstring& file, const std::wstring& section, const
     return true;
 }
 
-void FlushIniFile(const std::wstring&)
+void FlushIniFile(const std::wstring& file)
 {
-    ++fake::TheWorld().iniFlushes;
+    fake::TheWorld().iniFlushes.push_back(file);
 }
 
 }  // namespace platform

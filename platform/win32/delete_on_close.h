@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/windows.h"
 
 namespace platform::win32 {
@@ -12,5 +15,35 @@ inline bool SetDeletedOnClose(HANDLE file, bool deleted)
     disposition.DeleteFile = deleted;
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
+
+// A file this program creates, gone when its owner goes unless kept: the settings file's copy and
+// the document copy. It is marked to go on close from the start, so that a program stopped from
+// outside leaves nothing either. Where the system refuses the mark (Wine, for a file that a
+// folder's default ACL or a medium's file mask makes read-only), the read-only attribute is cleared
+// and the file marked again; failing that it goes on unmarked, and is removed on the way out.
+class NewFile {
+public:
+    // Never touches anything already at `path`, a dangling link included (CREATE_NEW).
+    NewFile(const std::wstring& path, DWORD attributes);
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool IsValid() const { return file_.IsValid(); }
+    // Not created because something already holds the name.
+    bool NameTaken() const { return nameTaken_; }
+    HANDLE Get() const { return file_.Get(); }
+    // Lifts the mark, which stays when that fails; the file still goes unless kept.
+    bool Unmark();
+    void Keep() { kept_ = true; }
+
+private:
+    std::wstring path_;
+    DWORD attributes_;
+    UniqueFile file_;
+    bool nameTaken_ = false;
+    bool markedToGo_ = false;
+    bool kept_ = false;
+};
 
 }  // namespace platform::win32

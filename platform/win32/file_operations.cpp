@@ -45,8 +45,17 @@ std::wstring FinalPath(const win32::UniqueFile& file)
     }
 }
 
+// The name the folder lists the file under, in its own letter case; empty when it can't be listed.
+std::wstring ListedName(const std::wstring& path)
+{
+    WIN32_FIND_DATAW found;
+    const win32::UniqueFind find(FindFirstFileW(path.c_str(), &found));
+    return find.IsValid() ? found.cFileName : L"";
+}
+
 // Wine lists a link to a file as a plain file. Where the file really is tells it apart: a link
-// leads to a name other than its own in its own folder. None when either can't be opened.
+// leads to a name other than its own in its own folder. Letter case counts: a link may lead to
+// "fambrelune.INI" beside it. None when either can't be opened.
 std::optional<bool> LeadsElsewhere(const std::wstring& path)
 {
     const auto nameStart = path.find_last_of(L'\\');
@@ -55,7 +64,8 @@ std::optional<bool> LeadsElsewhere(const std::wstring& path)
     }
     const win32::UniqueFile file = OpenForLooking(path);
     const win32::UniqueFile folder = OpenForLooking(path.substr(0, nameStart + 1));
-    if (!file.IsValid() || !folder.IsValid()) {
+    const std::wstring name = ListedName(path);
+    if (!file.IsValid() || !folder.IsValid() || name.empty()) {
         return std::nullopt;
     }
     const std::wstring filePath = FinalPath(file);
@@ -66,7 +76,7 @@ std::optional<bool> LeadsElsewhere(const std::wstring& path)
     if (expected.back() != L'\\') {
         expected += L'\\';
     }
-    return CompareNames(filePath, expected + path.substr(nameStart + 1)) != 0;
+    return filePath != expected + name;
 }
 
 bool WriteAll(HANDLE file, const std::string& bytes)
@@ -74,6 +84,15 @@ bool WriteAll(HANDLE file, const std::string& bytes)
     DWORD written = 0;
     return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
+}
+
+// What the system still holds of the file goes to the medium, so that a swap never puts in place a
+// file a power loss would leave short.
+bool FlushToMedium(const std::wstring& path)
+{
+    const win32::UniqueFile file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    return file.IsValid() && FlushFileBuffers(file.Get()) != FALSE;
 }
 
 }  // namespace
@@ -118,30 +137,22 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path)
 
 Creation CreateNewFile(const std::wstring& path, const std::string& bytes, std::uint32_t attributes)
 {
-    bool goesOnClose = false;
-    {
-        // CREATE_NEW fails on any name already taken, a dangling link's too: nothing there is touched.
-        const win32::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                                 attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.IsValid()) {
-            const DWORD error = GetLastError();
-            return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Creation::kNameTaken
-                                                                               : Creation::kFailed;
-        }
-        // Until it is whole, the file goes when its handle closes, also when the program is stopped.
-        goesOnClose = win32::SetDeletedOnClose(file.Get(), true);
-        if (goesOnClose && WriteAll(file.Get(), bytes) && win32::SetDeletedOnClose(file.Get(), false)) {
-            return Creation::kCreated;
-        }
+    win32::NewFile file(path, attributes);
+    if (!file.IsValid()) {
+        return file.NameTaken() ? Creation::kNameTaken : Creation::kFailed;
     }
-    if (!goesOnClose) {
-        DeleteFileNotThroughLink(path);
+    if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get()) || !file.Unmark()) {
+        return Creation::kFailed;
     }
-    return Creation::kFailed;
+    file.Keep();
+    return Creation::kCreated;
 }
 
 bool ReplaceFileKeepingAttributes(const std::wstring& file, const std::wstring& replacement)
 {
+    if (!FlushToMedium(replacement)) {
+        return false;
+    }
     if (ReplaceFileW(file.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         return true;
     }
@@ -152,10 +163,14 @@ bool ReplaceFileKeepingAttributes(const std::wstring& file, const std::wstring& 
     return MoveFileW(replacement.c_str(), file.c_str()) != FALSE;
 }
 
-bool RewriteFile(const std::wstring& path, const std::string& bytes)
+bool MoveToFreeName(const std::wstring& from, const std::wstring& to)
 {
-    const win32::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    return file.IsValid() && WriteAll(file.Get(), bytes) && SetEndOfFile(file.Get()) != FALSE;
+    // Windows refuses any name taken; Wine's move looks through a link, and would replace a dangling one.
+    WIN32_FIND_DATAW found;
+    if (win32::UniqueFind(FindFirstFileW(to.c_str(), &found)).IsValid() || !IsMissing(GetLastError())) {
+        return false;
+    }
+    return FlushToMedium(from) && MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
 bool DeleteFileNotThroughLink(const std::wstring& path)
@@ -172,15 +187,6 @@ bool DeleteFileNotThroughLink(const std::wstring& path)
     return file.IsValid() && GetFileInformationByHandle(file.Get(), &information) &&
            (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
            win32::SetDeletedOnClose(file.Get(), true);
-}
-
-std::optional<std::uint64_t> FreeSpace(const std::wstring& folder)
-{
-    ULARGE_INTEGER available;
-    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) {
-        return std::nullopt;
-    }
-    return available.QuadPart;
 }
 
 }  // namespace platform

@@ -10,57 +10,6 @@ namespace platform {
 
 namespace {
 
-// No file goes on close while it is read-only. Wine shows a file as read-only when its Unix mode
-// lacks write rights, as a folder's default ACL or a medium's file mask make every new file.
-bool ClearReadOnly(HANDLE file)
-{
-    FILE_BASIC_INFO basic{};  // times of zero stay as they are
-    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
-}
-
-bool MarkToGoOnClose(HANDLE file)
-{
-    return win32::SetDeletedOnClose(file, true) || (ClearReadOnly(file) && win32::SetDeletedOnClose(file, true));
-}
-
-// The file a copy creates, gone when its owner goes unless the copy kept it. It is marked to go on
-// close from the start, so that a copy stopped from outside leaves nothing either. Where the system
-// refuses the mark, the copy goes on without it, and the file is marked on the way out.
-class NewFile {
-public:
-    explicit NewFile(const std::wstring& path)
-        // CREATE_NEW: a file already there, even one that came a moment ago, is never touched.
-        : file_(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr)),
-          markedToGo_(file_.IsValid() && MarkToGoOnClose(file_.Get()))
-    {
-    }
-    ~NewFile()
-    {
-        if (file_.IsValid() && !kept_ && !markedToGo_) {
-            MarkToGoOnClose(file_.Get());
-        }
-    }
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-
-    bool IsValid() const { return file_.IsValid(); }
-    HANDLE Get() const { return file_.Get(); }
-    // Lifts the mark, which stays when that fails; the file still goes unless kept.
-    bool Unmark()
-    {
-        markedToGo_ = markedToGo_ && !win32::SetDeletedOnClose(file_.Get(), false);
-        return !markedToGo_;
-    }
-    void Keep() { kept_ = true; }
-
-private:
-    win32::UniqueFile file_;
-    bool markedToGo_;
-    bool kept_ = false;
-};
-
 bool CopyContent(HANDLE from, HANDLE to)
 {
     std::vector<char> chunk(64 * 1024);
@@ -151,7 +100,7 @@ void CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
     if (!source.IsValid() || !GetFileInformationByHandle(source.Get(), &information)) {
         return;
     }
-    NewFile target(to);
+    win32::NewFile target(to, 0);
     if (!target.IsValid() || !CopyContent(source.Get(), target.Get())) {
         return;
     }

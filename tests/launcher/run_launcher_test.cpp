@@ -1,5 +1,6 @@
 #include "launcher/run_launcher.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/file_operations.h"
@@ -65,7 +66,7 @@ TEST_F(RunLauncherTest, StartsFromTheDefaultFolderAndRemembersIt)
     EXPECT_EQ(World().files.CurrentFolder(), L"E:\\Fambrélune");
     EXPECT_EQ(Remembered(), L"E:\\Fambrélune\\");
     EXPECT_TRUE(World().foldersListed.empty());
-    EXPECT_EQ(World().iniFlushes, 1u);
+    EXPECT_EQ(std::count(World().iniFlushes.begin(), World().iniFlushes.end(), L"E:\\Fambrelune.ini"), 1);
 }
 
 TEST_F(RunLauncherTest, NormalisesTheRememberedFolder)
@@ -260,7 +261,7 @@ TEST_F(RunLauncherTest, ShowsTheErrorBoxNamingTheLaunchersDriveWhenNothingIsFoun
         EXPECT_EQ(World().errorBoxes[0].text, c.text);
         EXPECT_TRUE(World().shellStarts.empty());
         EXPECT_EQ(World().iniWrites, 0u);
-        EXPECT_EQ(World().iniFlushes, 1u);
+        EXPECT_EQ(World().iniFlushes.size(), 1u);
     }
 }
 
@@ -298,15 +299,17 @@ TEST_F(RunLauncherTest, StartsWithoutAWordWhenMemoryRunsOutWritingTheFolderBack)
     EXPECT_TRUE(World().errorBoxes.empty());
 }
 
-TEST_F(RunLauncherTest, WritesTheFolderBackOnEveryStart)
+// A folder the file already holds is not written again: that spares the medium.
+TEST_F(RunLauncherTest, WritesTheFolderBackOnlyWhenTheFileDoesntHoldIt)
 {
     World().files.AddFile(L"E:\\Appli\\Fambrelune.exe");
-    Remember(L"E:\\Appli\\");
+    Remember(L"E:\\Appli");
 
     RunLauncher();
     RunLauncher();
 
-    EXPECT_EQ(World().iniWrites, 2u);
+    EXPECT_EQ(World().iniWrites, 1u);
+    EXPECT_EQ(Remembered(), L"E:\\Appli\\");
     EXPECT_EQ(World().shellStarts.size(), 2u);
 }
 

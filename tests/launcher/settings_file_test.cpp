@@ -13,7 +13,7 @@ namespace {
 using platform::fake::Node;
 
 const std::wstring kSettingsFile = L"E:\\Fambrelune.ini";
-const std::wstring kLeftover = L"E:\\Fambrelune.ini.utf16";
+const std::wstring kLeftover = L"E:\\Fambrelune.ini.new";
 const std::wstring kGreekFolder = L"E:\\Ελληνικά\\";
 const std::uint32_t kHiddenArchive = platform::kHiddenAttribute | platform::kArchiveAttribute;
 // A file in the ANSI code page (Latin-1 in the fakes) with a section the write must keep.
@@ -33,10 +33,10 @@ std::string AnsiFile(const std::wstring& text)
 }
 
 // Many short lines, each ended by `lineEnd`, and the section the entry goes in.
-std::wstring Lines(const std::wstring& lineEnd)
+std::wstring Lines(const std::wstring& lineEnd, int count = 100)
 {
     std::wstring lines = L"[Notes]" + lineEnd;
-    for (int number = 0; number < 100; ++number) {
+    for (int number = 0; number < count; ++number) {
         lines += L"N" + std::to_wstring(number) + L"=1" + lineEnd;
     }
     return lines + L"[Fambrelune]" + lineEnd;
@@ -139,6 +139,60 @@ TEST_F(SettingsFileTest, WritesTheEntryInTheEncodingTheFolderNeeds)
     }
 }
 
+// A file that already holds the entry, as the profile functions read it, isn't written at all:
+// its bytes stay, bare line ends and spaces included.
+TEST_F(SettingsFileTest, WritesNothingWhenTheFileAlreadyHoldsTheEntry)
+{
+    const std::string cases[] = {
+        "[Fambrelune]\nExecutable=E:\\Appli\\",
+        "; notes\r[fambrelune]\r  executable = E:\\Appli\\  \r",
+        Utf16File(L"[Fambrelune]\nExecutable=E:\\Appli\\\n"),
+    };
+    for (const std::string& before : cases) {
+        SCOPED_TRACE(before);
+        StartAfresh();
+        World().files.AddFile(kSettingsFile, before, kHiddenArchive);
+        World().files.changesBeforeKill = 0;
+
+        EXPECT_TRUE(Write(L"E:\\Appli\\"));
+
+        EXPECT_EQ(Bytes(kSettingsFile), before);
+        EXPECT_EQ(World().iniWrites, 0u);
+    }
+}
+
+// The copy is swapped in only when every other entry reads back with its bytes; else the file
+// stays as it was, and nothing is left beside it.
+TEST_F(SettingsFileTest, LeavesTheFileAsItWasWhenTheWriteWouldAlterAnotherEntry)
+{
+    const ArrangedCase cases[] = {
+        // Read as UTF-8, the Latin-1 byte would come back as U+FFFD.
+        {"UTF-8 mark, Latin-1 bytes",
+         [] {
+             World().files.AddFile(kSettingsFile,
+                                   "\xEF\xBB\xBF[Notes]\r\nNom=Ren\xE9"
+                                   "e\r\n");
+         }},
+        // Room for the copy as it is, not for its growth to CR LF line ends.
+        {"bare CR line ends, nearly full medium",
+         [] {
+             const std::string before = AnsiFile(Lines(L"\r", 2000) + L"Executable=E:\\A\\");
+             World().files.AddFile(kSettingsFile, before);
+             World().files.spaceLeft = before.size() + 1000;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        c.arrange();
+        const std::string before = Snapshot();
+
+        EXPECT_FALSE(Write(L"E:\\Appli\\"));
+
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
 TEST_F(SettingsFileTest, ConversionKeepsTheFilesAttributes)
 {
     const std::uint32_t attributes[] = {
@@ -180,6 +234,13 @@ TEST_F(SettingsFileTest, LeavesAloneWhatMustNotBeWritten)
              World().files.Find(kSettingsFile)->locked = true;
          }},
         {"a folder", [] { World().files.AddFolder(kSettingsFile); }},
+        // Missing as far as a read goes, yet no file may take the link's name.
+        {"a dangling link",
+         [] {
+             World().files.AddFile(L"E:\\Réglages\\Fambrelune.ini", kAnsiSettings);
+             World().files.AddFileLink(kSettingsFile, L"E:\\Réglages\\Fambrelune.ini");
+             World().files.Delete(L"E:\\Réglages\\Fambrelune.ini");
+         }},
     };
     for (const auto& c : cases) {
         for (const std::wstring& value : {std::wstring(L"E:\\Appli\\"), kGreekFolder}) {
@@ -195,9 +256,9 @@ TEST_F(SettingsFileTest, LeavesAloneWhatMustNotBeWritten)
     }
 }
 
-// Whatever an earlier run or anyone else left under the converted copy's name is neither in the
-// way nor touched: the copy takes the first free name.
-TEST_F(SettingsFileTest, ConvertsWhateverLeftoversLieBesideTheFile)
+// Whatever an earlier run or anyone else left under the copy's name is neither in the way nor
+// touched: the copy takes the first free name.
+TEST_F(SettingsFileTest, WritesBesideWhateverLeftoversLieThere)
 {
     const ArrangedCase cases[] = {
         {"a half-written copy", [] { World().files.AddFile(kLeftover, "\xFF\xFE["); }},
@@ -251,8 +312,8 @@ TEST_F(SettingsFileTest, ConvertsWhateverLeftoversLieBesideTheFile)
 }
 
 // A medium full at any byte: the entry is written whole or not at all, and then the file is as it
-// was, with nothing left beside it. Wine's profile write cuts a file short and reports success, so
-// only a write that fits may start.
+// was, with nothing left beside it. Wine's profile write cuts a file short and reports success:
+// the copy's check catches it.
 TEST_F(SettingsFileTest, AFullMediumLeavesTheFileAsItWas)
 {
     const WriteCase cases[] = {
@@ -262,6 +323,8 @@ TEST_F(SettingsFileTest, AFullMediumLeavesTheFileAsItWas)
         {"conversion", kAnsiSettings, kGreekFolder, Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n")},
         // Rewritten, each line end becomes CR LF: more growth than the new entry's.
         {"bare line ends", AnsiFile(Lines(L"\n") + L"Executable=E:\\A\\"), L"E:\\Ab\\",
+         AnsiFile(Lines(L"\r\n") + L"Executable=E:\\Ab\\\r\n")},
+        {"bare CR line ends", AnsiFile(Lines(L"\r") + L"Executable=E:\\A\\"), L"E:\\Ab\\",
          AnsiFile(Lines(L"\r\n") + L"Executable=E:\\Ab\\\r\n")},
     };
     for (const auto& c : cases) {
@@ -290,17 +353,14 @@ TEST_F(SettingsFileTest, AFullMediumLeavesTheFileAsItWas)
 }
 
 // Killed before any of its changes, a run leaves the settings file with its old content or its
-// new, never less, and at most a whole converted copy beside it; the next run completes the job.
+// new, never anything between, and nothing beside it but copies; the next run completes the job.
 TEST_F(SettingsFileTest, AKilledRunLosesNothing)
 {
-    struct Case {
-        const char* name;
-        std::string before;  // "(missing)" for no file
-        std::string after;
-    };
-    const Case cases[] = {
-        {"new file", "(missing)", Utf16File(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
-        {"conversion", kAnsiSettings, Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n")},
+    const WriteCase cases[] = {
+        {"new file", "(missing)", kGreekFolder, Utf16File(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n")},
+        {"new file, ANSI", "(missing)", L"E:\\Appli\\", AnsiFile(L"[Fambrelune]\r\nExecutable=E:\\Appli\\\r\n")},
+        {"ANSI write", kAnsiSettings, L"E:\\Appli\\", AnsiFile(kSettingsText + L"Executable=E:\\Appli\\\r\n")},
+        {"conversion", kAnsiSettings, kGreekFolder, Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n")},
     };
     for (const auto& c : cases) {
         bool killed = true;
@@ -314,25 +374,22 @@ TEST_F(SettingsFileTest, AKilledRunLosesNothing)
 
             killed = false;
             try {
-                Write(kGreekFolder);
+                Write(c.value);
             } catch (const platform::fake::Killed&) {
                 killed = true;
             }
 
             const std::string now = Bytes(kSettingsFile);
-            // Missing, empty, converted with its old content, or written.
-            const std::string convertedBefore = Utf16File(platform::FromAnsiCodePage(c.before));
-            const bool settingsWhole = now == c.before || now == c.after || now == convertedBefore ||
-                                       (c.before == "(missing)" && now == "\xFF\xFE");
-            EXPECT_TRUE(settingsWhole) << now;
+            EXPECT_TRUE(now == c.before || now == c.after) << now;
             if (c.before != "(missing)") {
                 EXPECT_EQ(Attributes(kSettingsFile), kHiddenArchive);
             }
-            const Node* copy = World().files.Find(kLeftover);
-            EXPECT_TRUE(copy == nullptr || copy->content == convertedBefore);
+            for (const auto& child : World().files.Find(L"E:\\")->children) {
+                EXPECT_TRUE(child->name == L"Fambrelune.ini" || child->name == L"Fambrelune.ini.new") << Snapshot();
+            }
 
             World().files.changesBeforeKill.reset();
-            EXPECT_TRUE(Write(kGreekFolder));
+            EXPECT_TRUE(Write(c.value));
             EXPECT_EQ(Bytes(kSettingsFile), c.after);
         }
     }

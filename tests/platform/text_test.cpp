@@ -35,5 +35,14 @@ TEST(TextTest, FillsTheMessagesPlaceholder)
     EXPECT_EQ(FillIn(L"pour '%s'", L"100%s"), L"pour '100%s'");
 }
 
+TEST(TextTest, WritesNumbersInDecimalDigits)
+{
+    EXPECT_EQ(Decimal(0), L"0");
+    EXPECT_EQ(Decimal(7), L"7");
+    EXPECT_EQ(Decimal(10), L"10");
+    EXPECT_EQ(Decimal(1000), L"1000");
+    EXPECT_EQ(Decimal(4294967295u), L"4294967295");
+}
+
 }  // namespace
 }  // namespace platform

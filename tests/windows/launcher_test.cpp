@@ -1,8 +1,14 @@
 // Demarreur.exe for real: a folder mapped to the drive T:, the stand-in main application
 // recording its starts, the settings file read back, the error box read from its window.
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,9 +70,265 @@ protected:
         return text;
     }
 
+    // The names the drive's root holds, other than the launcher's folder.
+    static std::vector<std::wstring> RootNames()
+    {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        const HANDLE find = FindFirstFileW(L"T:\\*", &found);
+        if (find == INVALID_HANDLE_VALUE) {
+            return names;
+        }
+        do {
+            if (std::wstring(found.cFileName) != L"Outils") {
+                names.push_back(found.cFileName);
+            }
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+        return names;
+    }
+
+    // The starts the stand-in has recorded so far.
+    static std::size_t StartsRecorded()
+    {
+        const std::string record = ReadBytes(Environment(L"FAMBRELUNE_START_RECORD"));
+        return static_cast<std::size_t>(std::count(record.begin(), record.end(), '\n'));
+    }
+
+    static bool CopyBesideExists()
+    {
+        WIN32_FIND_DATAW found;
+        const HANDLE find = FindFirstFileW(L"T:\\Fambrelune.ini.new*", &found);
+        if (find == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        FindClose(find);
+        return true;
+    }
+
+    // Starts the launcher and, polling as fast as the test can, kills it the first time `killNow`
+    // says so: no code of its own runs after that. False when it ended first.
+    static bool RunLauncherKilledWhen(const std::function<bool()>& killNow)
+    {
+        const std::wstring program = L"T:\\Outils\\Demarreur.exe";
+        std::wstring commandLine = L"\"" + program + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &started)) {
+            ADD_FAILURE() << "can't start the launcher: error " << GetLastError();
+            return false;
+        }
+        const UniqueObject process(started.hProcess), thread(started.hThread);
+        while (WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) {
+            if (killNow() && TerminateProcess(process.Get(), 255)) {
+                WaitForSingleObject(process.Get(), 10000);
+                return true;
+            }
+        }
+        return false;
+    }
+
     StartRecord record_;
     std::unique_ptr<MappedDrive> drive_;
 };
+
+// A large file, the launcher killed at many moments of its write-back: each time the copy has
+// just appeared beside the file and some time after, and at seeded random moments of the whole
+// run. Wherever the kill lands, the file holds its old bytes or the whole new content, and nothing
+// lies beside it but copies.
+TEST_F(LauncherTest, AKillAtAnyMomentOfTheWriteBackLeavesTheOldOrTheNewFile)
+{
+    using Clock = std::chrono::steady_clock;
+    std::string old = "; r\xE9glages du support\r\n[Notes]\r\n";
+    for (int number = 0; number < 100000; ++number) {
+        old += "k" + std::to_string(number) + "=valeur " + std::to_string(number * 7) + "\r\n";
+    }
+    old += "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
+    std::mt19937 random(19);
+    for (const std::wstring& folder : {std::wstring(L"T:\\Nouveau\\"), std::wstring(L"T:\\Ελληνικά\\")}) {
+        SCOPED_TRACE(Utf8(folder));
+        PlaceProgram(folder);
+        WriteSettings(old);
+        const Clock::time_point start = Clock::now();
+        ExpectNoErrorBox(RunLauncher());
+        const Clock::duration wholeRun = Clock::now() - start;
+        const std::string written = ReadBytes(L"T:\\Fambrelune.ini");
+        ASSERT_TRUE(Settings().ends_with(L"[Fambrelune]\r\nExecutable=" + folder + L"\r\n"));
+
+        // Each moment, told when its run starts, says when to kill.
+        struct Moment {
+            std::string name;
+            Clock::duration afterCopy{};
+            std::optional<Clock::duration> afterStart;
+        };
+        std::vector<Moment> moments;
+        for (const int milliseconds : {0, 1, 2, 5, 10, 20, 50, 100, 200, 400, 800}) {
+            moments.push_back({std::to_string(milliseconds) + " ms after the copy appeared",
+                               std::chrono::milliseconds(milliseconds), std::nullopt});
+        }
+        std::uniform_real_distribution<double> share(0.3, 1.0);
+        for (int round = 0; round < 8; ++round) {
+            const auto delay = std::chrono::duration_cast<Clock::duration>(wholeRun * share(random));
+            moments.push_back({std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()) +
+                                   " ms after the start",
+                               {},
+                               delay});
+        }
+        int killedWithACopy = 0;
+        std::size_t starts = record_.Starts(0).size();
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(moment.name);
+            WriteSettings(old);
+            const Clock::time_point runStart = Clock::now();
+            std::optional<Clock::time_point> copySeen;
+            ++starts;
+            const bool killed = RunLauncherKilledWhen([&] {
+                // Under Wine, a program killed while the shell starts another can leave that one hung.
+                if (StartsRecorded() < starts) {
+                    return false;
+                }
+                if (moment.afterStart) {
+                    return Clock::now() - runStart >= *moment.afterStart;
+                }
+                if (!copySeen && CopyBesideExists()) {
+                    copySeen = Clock::now();
+                }
+                return copySeen && Clock::now() - *copySeen >= moment.afterCopy;
+            });
+
+            const std::string now = ReadBytes(L"T:\\Fambrelune.ini");
+            EXPECT_TRUE(now == old || now == written) << now.size() << " bytes, killed: " << killed;
+            for (const std::wstring& name : RootNames()) {
+                const bool expected = name == L"Fambrelune.ini" || name.starts_with(L"Fambrelune.ini.new") ||
+                                      (Attributes(L"T:\\" + name) & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                EXPECT_TRUE(expected) << Utf8(name);
+                if (name.starts_with(L"Fambrelune.ini.new")) {
+                    killedWithACopy += killed ? 1 : 0;
+                    DeleteFileW((L"T:\\" + name).c_str());
+                }
+            }
+        }
+        // The table reached the write-back itself, not only the start before it.
+        EXPECT_GT(killedWithACopy, 0);
+        DeleteFileW((folder + L"Fambrelune.exe").c_str());
+    }
+}
+
+// Files the profile functions can't carry over unchanged, and links the write must not follow:
+// the program starts, and every file stays as it was, with nothing left beside the settings file.
+TEST_F(LauncherTest, LeavesTheSettingsFileAsItWasWhenTheWriteWouldHarmIt)
+{
+    const std::string settings = "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::wstring file;  // the file that must keep its bytes
+        std::string bytes;
+    };
+    // Read as UTF-8, "Renée" in Latin-1 would come back with U+FFFD in place of its é.
+    const std::string utf8WithLatin1 =
+        "\xEF\xBB\xBF[Notes]\r\nNom=Ren\xE9"
+        "e\r\n" +
+        settings;
+    const Case cases[] = {
+        {"a UTF-8 mark over Latin-1 bytes", [&] { WriteSettings(utf8WithLatin1); }, L"T:\\Fambrelune.ini",
+         utf8WithLatin1},
+        {"a link to fambrelune.INI beside it",
+         [&] {
+             WriteBytes(L"T:\\fambrelune.INI", settings);
+             // Wine would give the link's own name the case of the file it finds: the name is made here.
+             StartUnixProgram(L"Z:\\bin\\ln",
+                              "ln -s fambrelune.INI " + UnixArgument(UnixPath(L"T:\\") + "/Fambrelune.ini"));
+             for (int wait = 0; wait < 500 && RootNames().size() < 2; ++wait) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             }
+             ASSERT_EQ(RootNames().size(), 2u);
+         },
+         L"T:\\fambrelune.INI", settings},
+    };
+    std::size_t starts = 0;
+    for (const Case& c : cases) {
+        for (const std::wstring& folder : {std::wstring(L"T:\\Nouveau\\"), std::wstring(L"T:\\Ελληνικά\\")}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Utf8(folder));
+            drive_.reset();
+            drive_ = std::make_unique<MappedDrive>(L'T', NewWorkFolder(L"drive"));
+            CopyInto(ProgramsFolder() + L"\\Demarreur.exe", L"T:\\Outils\\Demarreur.exe");
+            c.arrange();
+            const std::vector<std::wstring> names = RootNames();
+            PlaceProgram(folder);
+
+            ExpectNoErrorBox(RunLauncher());
+
+            ASSERT_EQ(record_.Starts(++starts).size(), starts);
+            EXPECT_EQ(record_.Starts(starts).back().program, folder + L"Fambrelune.exe");
+            EXPECT_EQ(ReadBytes(c.file), c.bytes);
+            std::vector<std::wstring> namesAfter = RootNames();
+            std::erase(namesAfter, folder.substr(3, folder.size() - 4));
+            EXPECT_EQ(namesAfter, names);
+        }
+    }
+}
+
+// A hard link's other name keeps its bytes: the new file takes the settings file's name alone.
+TEST_F(LauncherTest, WritingTheSettingsFileLeavesAHardLinksOtherNameAsItWas)
+{
+    const std::string settings = "[Notes]\nTexte=1\n[Fambrelune]\nExecutable=T:\\Ancien\\\n";
+    const std::wstring outside = NewWorkFolder(L"dehors") + L"\\Fambrelune.ini";
+    WriteBytes(outside, settings);
+    ASSERT_TRUE(CreateHardLinkW(L"T:\\Fambrelune.ini", outside.c_str(), nullptr));
+    ASSERT_TRUE(SameFile(L"T:\\Fambrelune.ini", outside));
+    PlaceProgram(L"T:\\Nouveau\\");
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(L"T:\\Nouveau\\");
+    EXPECT_EQ(ReadBytes(outside), settings);
+    EXPECT_EQ(Settings(), L"[Notes]\r\nTexte=1\r\n[Fambrelune]\r\nExecutable=T:\\Nouveau\\\r\n");
+}
+
+// 20,000 lines ending in a bare CR, on a medium with room for a copy and 12 KiB more: rewritten
+// with CR LF, the copy doesn't fit, and Wine reports the write cut short as done. The file stays as
+// it was, nothing beside it; the program starts.
+TEST_F(LauncherTest, ASettingsFileWithBareCrLineEndsOnAFullMediumStaysAsItWas)
+{
+    const std::wstring small = SmallFileSystemFolder();
+    if (small.empty()) {
+        GTEST_SKIP() << "no small file system was prepared for this run";
+    }
+    const MappedDrive medium(L'S', small);
+    CopyInto(ProgramsFolder() + L"\\Demarreur.exe", L"S:\\Demarreur.exe");
+    const std::wstring folder = L"S:\\Appli\\";
+    CopyInto(TestProgramsFolder() + L"\\Fambrelune.exe", folder + L"Fambrelune.exe");
+    std::string settings = "[Notes]\r";
+    for (int number = 0; number < 20000; ++number) {
+        settings += "k" + std::to_string(number) + "=\r";
+    }
+    settings += "[Fambrelune]\rExecutable=S:\\A\\\r";
+    WriteBytes(L"S:\\Fambrelune.ini", settings);
+    FillUp(L"S:");
+    {
+        const UniqueFile filler(CreateFileW(L"S:\\remplissage", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        LARGE_INTEGER end;
+        ASSERT_TRUE(GetFileSizeEx(filler.Get(), &end));
+        end.QuadPart -= static_cast<LONGLONG>(settings.size() + 12 * 1024);
+        ASSERT_TRUE(SetFilePointerEx(filler.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(filler.Get()));
+    }
+
+    const ProgramRun run = RunProgram(L"S:\\Demarreur.exe");
+
+    EXPECT_EQ(run.exitCode, 0u);
+    ExpectNoErrorBox(run);
+    ExpectStartedFrom(folder);
+    EXPECT_TRUE(ReadBytes(L"S:\\Fambrelune.ini") == settings) << ReadBytes(L"S:\\Fambrelune.ini").size() << " bytes";
+    EXPECT_FALSE(Exists(L"S:\\Fambrelune.ini.new"));
+    // The small file system serves other tests.
+    for (const wchar_t* file : {L"S:\\remplissage", L"S:\\Fambrelune.ini", L"S:\\Appli\\Fambrelune.exe"}) {
+        DeleteFileW(file);
+    }
+    RemoveDirectoryW(L"S:\\Appli");
+}
 
 TEST_F(LauncherTest, StartsFromTheDefaultFolderAndCreatesTheSettingsFile)
 {
@@ -186,11 +448,11 @@ TEST_F(LauncherTest, ConvertsTheSettingsFileWithoutHarmingIt)
     std::size_t starts = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteFileW(L"T:\\Fambrelune.ini.utf16");
+        DeleteFileW(L"T:\\Fambrelune.ini.new");
         WriteSettings(ansiSettings);
         SetAttributes(L"T:\\Fambrelune.ini", c.attributes);
         if (c.leftover) {
-            WriteBytes(L"T:\\Fambrelune.ini.utf16", "\xFF\xFE[");
+            WriteBytes(L"T:\\Fambrelune.ini.new", "\xFF\xFE[");
         }
 
         ExpectNoErrorBox(RunLauncher());
@@ -198,8 +460,8 @@ TEST_F(LauncherTest, ConvertsTheSettingsFileWithoutHarmingIt)
         ASSERT_EQ(record_.Starts(++starts).size(), starts);
         EXPECT_EQ(record_.Starts(starts).back().program, folder + L"Fambrelune.exe");
         EXPECT_EQ(Attributes(L"T:\\Fambrelune.ini"), c.attributes);
-        EXPECT_EQ(ReadBytes(L"T:\\Fambrelune.ini.utf16"), c.leftover ? "\xFF\xFE[" : "");
-        EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini.utf16.2"));
+        EXPECT_EQ(ReadBytes(L"T:\\Fambrelune.ini.new"), c.leftover ? "\xFF\xFE[" : "");
+        EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini.new.2"));
         if (c.converted) {
             EXPECT_EQ(Settings(), L"; réglages du support\r\n[Fambrelune]\r\nExecutable=" + folder + L"\r\n");
         } else {
@@ -217,7 +479,7 @@ TEST_F(LauncherTest, ConvertsBesideALeftoverThatIsALinkOrAFolder)
     const std::wstring folder = L"T:\\Ελληνικά\\";
     const std::wstring outside = NewWorkFolder(L"dehors") + L"\\Précieux.txt";
     WriteBytes(outside, "ne pas perdre");
-    const std::wstring leftover = L"T:\\Fambrelune.ini.utf16";
+    const std::wstring leftover = L"T:\\Fambrelune.ini.new";
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -273,7 +535,7 @@ TEST_F(LauncherTest, LeavesASettingsFileThatIsALinkAlone)
         EXPECT_EQ(record_.Starts(starts).back().program, folder + L"Fambrelune.exe");
         EXPECT_EQ(ReadBytes(target), settings);
         EXPECT_TRUE(SameFile(L"T:\\Fambrelune.ini", target));
-        EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini.utf16"));
+        EXPECT_FALSE(Exists(L"T:\\Fambrelune.ini.new"));
         DeleteFileW((folder + L"Fambrelune.exe").c_str());
     }
 }

@@ -1,0 +1,78 @@
+// Times the launcher's quickest start, the remembered folder holding the program and the settings
+// file holding it already, against its floor, a bare shell start of the same program from the same
+// folder, each a whole process from its creation to its end, in alternating rounds so that a drift
+// of the machine's speed counts against neither.
+//
+// Usage: launcher_start_benchmark <Demarreur.exe> <bare_shell_start.exe> <program folder\> <rounds>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/windows.h"
+
+namespace {
+
+using UniqueObject = platform::win32::UniqueHandle<platform::win32::ObjectTraits>;
+
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    return times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
+// Milliseconds from the process's creation to its end; negative when it can't be started.
+double TimedRun(const std::wstring& program, std::wstring commandLine)
+{
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+        return -1;
+    }
+    const UniqueObject process(started.hProcess), thread(started.hThread);
+    WaitForSingleObject(process.Get(), INFINITE);
+    QueryPerformanceCounter(&end);
+    return static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc != 5) {
+        std::fputs("usage: launcher_start_benchmark <Demarreur.exe> <bare_shell_start.exe> <folder\\> <rounds>\n",
+                   stderr);
+        return 2;
+    }
+    const std::wstring launcher = argv[1];
+    const std::wstring bare = argv[2];
+    const std::wstring folder = argv[3];
+    const int rounds = std::max(1, _wtoi(argv[4]));
+    std::vector<double> launcherTimes;
+    std::vector<double> bareTimes;
+    for (int round = 0; round < rounds; ++round) {
+        launcherTimes.push_back(TimedRun(launcher, L"\"" + launcher + L"\""));
+        bareTimes.push_back(TimedRun(bare, L"\"" + bare + L"\" " + folder));
+        if (launcherTimes.back() < 0 || bareTimes.back() < 0) {
+            std::fputs("a program could not be started\n", stderr);
+            return 1;
+        }
+        std::printf("  round %d: launcher %.1f ms, bare shell start %.1f ms\n", round + 1, launcherTimes.back(),
+                    bareTimes.back());
+    }
+    const double launcherMedian = Median(launcherTimes);
+    const double bareMedian = Median(bareTimes);
+    std::printf("Launcher's quickest start, %d rounds\n", rounds);
+    std::printf("  Demarreur.exe median             %8.1f ms\n", launcherMedian);
+    std::printf("  bare shell start median (floor)  %8.1f ms\n", bareMedian);
+    std::printf("  ratio launcher / floor           %8.3f (target at most 1.05)\n", launcherMedian / bareMedian);
+    return 0;
+}

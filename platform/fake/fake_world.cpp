@@ -302,7 +302,7 @@ void FileSystem::MoveOver(const std::wstring& from, const std::wstring& to)
 
 void FileSystem::MakeUnlistable(const std::wstring& path)
 {
-    Find(path)->listable = false;
+    FindEntry(path)->listable = false;
 }
 
 bool FileSystem::CopyFileNoReplace(const std::wstring& from, const std::wstring& to)

@@ -22,8 +22,9 @@ namespace launcher {
 // the file id its parent's listing gave and its parent's volume, a link, a mount point or a
 // folder the listing gave no id by opening it. A folder on the current path is a loop and is
 // skipped; so is one searched completely before, whatever was refused below it. One whose
-// earlier visit was cut short by the path limit is searched again by a shorter path only, since
-// a path no shorter is cut short at least where the earlier one was. A refusal belongs to what
+// earlier visit was cut short by the path limit (or met a program the shell wouldn't start by
+// that path) is searched again by a shorter path only, since a path no shorter is cut short at
+// least where the earlier one was. A refusal belongs to what
 // was opened: a folder refused through its own entry is refused by every path and counts as
 // searched; one refused through a link may be the link's own refusal and counts as not searched.
 // One whose identity is uncertain is searched: two different folders are never taken for one.

@@ -40,7 +40,9 @@ private:
         if (!platform::FitsPathLimit(folder + L"*.*")) {
             return VisitEnd::CutShort;
         }
-        platform::FolderListing listing(folder);
+        // File ids serve the guard only once it identifies folders.
+        platform::FolderListing listing(folder, guard_.IdentifiesFolders() ? platform::FolderListing::FileIds::Listed
+                                                                           : platform::FolderListing::FileIds::LeftOut);
         if (!listing.Opened()) {
             return VisitEnd::NotListed;
         }

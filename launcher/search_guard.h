@@ -42,6 +42,8 @@ public:
     Admission Enter(const std::wstring& folder, const platform::DirectoryEntry& entry);
     // After the folder last entered with Admission::Search was searched.
     void Leave(VisitEnd end);
+    // Whether folders are identified, from the first link on.
+    bool IdentifiesFolders() const { return identifying_; }
 
 private:
     enum class State : std::uint8_t { OnCurrentPath, Complete, CutShort };

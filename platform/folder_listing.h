@@ -33,12 +33,15 @@ inline bool FitsPathLimit(const std::wstring& path)
 }
 
 // Lists every entry of a folder (ending with a backslash) as the pattern "*.*" would: hidden, system
-// and directory entries included, in the file system's own order. A folder whose pattern passes
-// the path limit, or that can't be opened, lists nothing; a failure to fetch the next entry ends
-// the listing as if it had reached its end.
+// and directory entries included, in the file system's own order, with their file ids when asked
+// (where the system gives them), which costs a little more. A folder whose pattern passes the path
+// limit, or that can't be opened, lists nothing; a failure to fetch the next entry ends the listing
+// as if it had reached its end.
 class FolderListing {
 public:
-    explicit FolderListing(const std::wstring& folder);
+    enum class FileIds { LeftOut, Listed };
+
+    FolderListing(const std::wstring& folder, FileIds fileIds);
     ~FolderListing();
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;

@@ -25,7 +25,7 @@ std::array<std::uint8_t, 16> ListedFileId(const fake::Node& node)
 
 }  // namespace
 
-FolderListing::FolderListing(const std::wstring& folderPath) : state_(std::make_unique<State>())
+FolderListing::FolderListing(const std::wstring& folderPath, FileIds fileIds) : state_(std::make_unique<State>())
 {
     fake::World& world = fake::TheWorld();
     world.foldersListed.push_back(folderPath);
@@ -44,7 +44,8 @@ FolderListing::FolderListing(const std::wstring& folderPath) : state_(std::make_
         state_->entries.push_back({L"..", DirectoryEntry::kDirectory});
     }
     for (const auto& child : folder->children) {
-        state_->entries.push_back({child->name, child->attributes, ListedFileId(*child)});
+        state_->entries.push_back({child->name, child->attributes,
+                                   fileIds == FileIds::Listed ? ListedFileId(*child) : std::array<std::uint8_t, 16>{}});
     }
 }
 

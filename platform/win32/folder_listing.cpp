@@ -121,6 +121,12 @@ struct FolderListing::State {
         return holdsEntries;
     }
 
+    void ListWithoutIds(const std::wstring& path)
+    {
+        find = win32::FindFirstEntry(path + L"*.*", found);
+        holdsUnreadEntry = find.IsValid();
+    }
+
     // The first batch of entries, asked for in the way the system answered last, then the other.
     // False when the system knows neither.
     bool FetchFirst()
@@ -139,9 +145,14 @@ struct FolderListing::State {
     }
 };
 
-FolderListing::FolderListing(const std::wstring& folder) : state_(std::make_unique<State>())
+FolderListing::FolderListing(const std::wstring& folder, FileIds fileIds) : state_(std::make_unique<State>())
 {
     if (!FitsPathLimit(folder + L"*.*")) {
+        return;
+    }
+    // Wine's listing with ids makes each entry's short name too, which the plain call leaves out.
+    if (fileIds == FileIds::LeftOut) {
+        state_->ListWithoutIds(folder);
         return;
     }
     // Listing is the one right asked for: a folder refused costs this one open.
@@ -154,8 +165,7 @@ FolderListing::FolderListing(const std::wstring& folder) : state_(std::make_uniq
     state_->buffer = TakeBuffer();
     if (!state_->FetchFirst()) {
         state_->folder = win32::UniqueFile();
-        state_->find = win32::FindFirstEntry(folder + L"*.*", state_->found);
-        state_->holdsUnreadEntry = state_->find.IsValid();
+        state_->ListWithoutIds(folder);
     }
 }
 

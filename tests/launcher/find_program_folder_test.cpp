@@ -323,7 +323,7 @@ std::wstring UnguardedSearch(const std::wstring& folder)
     if (!platform::FitsPathLimit(folder + L"*.*")) {
         return L"";
     }
-    platform::FolderListing listing(folder);
+    platform::FolderListing listing(folder, platform::FolderListing::FileIds::LeftOut);
     platform::DirectoryEntry entry;
     while (listing.Next(entry)) {
         if (entry.IsDirectory() && entry.name != L"." && entry.name != L"..") {
@@ -499,7 +499,7 @@ TEST_F(FindProgramFolderTest, RefusedListingsBelowLinkedFoldersCostOnlyTheirOwnO
     EXPECT_LT(World().foldersListed.size(), 60u);
 }
 
-TEST_F(FindProgramFolderTest, IdentifiesFoldersFromTheirListingsOpeningOnlyLinksAndTheRoot)
+TEST_F(FindProgramFolderTest, AfterTheFirstLinkIdentifiesFoldersFromTheirListingsOpeningOnlyLinks)
 {
     Files().AddFolder(L"E:\\A\\B\\C");
     Files().AddFolder(L"E:\\D\\E");
@@ -510,7 +510,10 @@ TEST_F(FindProgramFolderTest, IdentifiesFoldersFromTheirListingsOpeningOnlyLinks
     std::rotate(entriesOfA.begin(), entriesOfA.begin() + 1, entriesOfA.end());  // the link first
 
     EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\Z\\");
-    EXPECT_EQ(World().foldersOpened, (std::vector<std::wstring>{L"E:\\", L"E:\\A\\Boucle\\"}));
+    // At the first link, the folders on the current path, then the other entries of their
+    // listings, made without ids; below them, links only: C and G are known from their listings.
+    EXPECT_EQ(World().foldersOpened, (std::vector<std::wstring>{L"E:\\", L"E:\\A\\", L"E:\\A\\Boucle\\", L"E:\\A\\B\\",
+                                                                L"E:\\D\\", L"E:\\F\\", L"E:\\Z\\"}));
 }
 
 TEST_F(FindProgramFolderTest, TakesOnlyAFolderWhoseProgramPassesTheStartTest)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -52,15 +53,6 @@ std::unique_ptr<ListingBuffer> TakeBuffer()
     return buffer;
 }
 
-// The listing with ids the system answered last: 128-bit ids first, which ReFS needs, and the
-// 64-bit ones where those are refused (FAT, Wine).
-FILE_INFO_BY_HANDLE_CLASS idListing = FileIdExtdDirectoryInfo;
-
-FILE_INFO_BY_HANDLE_CLASS OtherIdListing(FILE_INFO_BY_HANDLE_CLASS listing)
-{
-    return listing == FileIdExtdDirectoryInfo ? FileIdBothDirectoryInfo : FileIdExtdDirectoryInfo;
-}
-
 bool IsRefusedAsUnknown(DWORD error)
 {
     return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_LEVEL || error == ERROR_NOT_SUPPORTED ||
@@ -96,7 +88,7 @@ void ReadEntry(const Info& info, DirectoryEntry& entry)
 // order of FindFirstFileExW, built on the same call; where the system has no such listing, that call.
 struct FolderListing::State {
     win32::UniqueFile folder;
-    FILE_INFO_BY_HANDLE_CLASS listing = idListing;
+    FILE_INFO_BY_HANDLE_CLASS listing = FileIdExtdDirectoryInfo;
     std::unique_ptr<ListingBuffer> buffer;
     std::size_t nextOffset = 0;
     bool holdsEntries = false;
@@ -127,19 +119,16 @@ struct FolderListing::State {
         holdsUnreadEntry = find.IsValid();
     }
 
-    // The first batch of entries, asked for in the way the system answered last, then the other.
-    // False when the system knows neither.
+    // The first batch of entries, with the 128-bit ids that ReFS needs and that opening a folder
+    // gives, or the 64-bit ones where those are refused (FAT, Wine, before Windows 8; Wine refuses
+    // without a call to the file system). False when the system knows neither.
     bool FetchFirst()
     {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (Fetch()) {
-                idListing = listing;
-                return true;
+        for (const FILE_INFO_BY_HANDLE_CLASS idListing : {FileIdExtdDirectoryInfo, FileIdBothDirectoryInfo}) {
+            listing = idListing;
+            if (Fetch() || !IsRefusedAsUnknown(GetLastError())) {
+                return true;  // entries, or an empty folder, or one whose listing ends here
             }
-            if (!IsRefusedAsUnknown(GetLastError())) {
-                return true;  // an empty folder, or one whose listing ends here
-            }
-            listing = OtherIdListing(listing);
         }
         return false;
     }

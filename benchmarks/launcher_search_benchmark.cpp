@@ -3,9 +3,10 @@
 // within one process so that neither the program's start nor a drift of the machine's speed counts
 // against one of them.
 //
-// Usage: launcher_search_benchmark <root folder with trailing backslash> <folder expected> <rounds>
+// Usage: launcher_search_benchmark <root folder with trailing backslash> <folder expected> <rounds> [target]
 // The tree must hold Fambrelune.exe only in the folder the search meets last, so that the search
-// lists everything the bare walk lists.
+// lists everything the bare walk lists; a link in it is followed by the search only, to a folder
+// the search knows already. The target is the ratio printed beside the result (1.05 unless given).
 //
 // With --memory search|walk as its first arguments, it instead runs the one or the other once over
 // the tree and prints how far its resident memory grew at its peak: run once for each, in
@@ -110,13 +111,14 @@ int wmain(int argc, wchar_t** argv)
     if (argc == 5 && std::wstring_view(argv[1]) == L"--memory") {
         return MeasureMemory(argv[2], argv[3], argv[4]);
     }
-    if (argc != 4) {
-        std::fputs("usage: launcher_search_benchmark <root\\> <expected folder\\> <rounds>\n", stderr);
+    if (argc != 4 && argc != 5) {
+        std::fputs("usage: launcher_search_benchmark <root\\> <expected folder\\> <rounds> [target]\n", stderr);
         return 2;
     }
     const std::wstring root = argv[1];
     const std::wstring expected = argv[2];
     const int rounds = std::max(1, _wtoi(argv[3]));
+    const double target = argc == 5 ? _wtof(argv[4]) : 1.05;
 
     // One untimed pass of each, so that both meet the same warm caches.
     TreeSize size;
@@ -156,6 +158,6 @@ int wmain(int argc, wchar_t** argv)
                 size.folders, rounds);
     std::printf("  FindProgramFolder median  %8.1f ms\n", search);
     std::printf("  bare walk median (floor)  %8.1f ms\n", walk);
-    std::printf("  ratio search / floor      %8.3f (target at most 1.05)\n", search / walk);
+    std::printf("  ratio search / floor      %8.3f (target at most %.2f)\n", search / walk, target);
     return 0;
 }

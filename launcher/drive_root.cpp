@@ -9,6 +9,8 @@ namespace {
 const std::wstring kExtendedPrefix = L"\\\\?\\";
 const std::wstring kExtendedSharePrefix = L"\\\\?\\UNC\\";
 const std::wstring kSharePrefix = L"\\\\";
+const std::wstring kDevicePrefix = L"\\\\.\\";
+const std::wstring kVolumePrefix = L"\\\\?\\Volume{";
 
 bool IsLetter(wchar_t character)
 {
@@ -43,9 +45,23 @@ std::size_t ShareLength(const std::wstring& path, std::size_t at)
     return shareEnd - at;
 }
 
+// The length of \\?\Volume{...}, the volume's name; zero when the path doesn't start with one.
+std::size_t VolumeLength(const std::wstring& path)
+{
+    const std::size_t nameEnd = path.find(L'}', kVolumePrefix.size());
+    if (nameEnd == std::wstring::npos || nameEnd == kVolumePrefix.size() ||
+        path.find(L'\\', kVolumePrefix.size()) < nameEnd) {
+        return 0;
+    }
+    return nameEnd + 1;
+}
+
 // The length of the path's drive part, without the backslash that follows it; zero when it has none.
 std::size_t DrivePartLength(const std::wstring& path)
 {
+    if (path.starts_with(kVolumePrefix)) {
+        return VolumeLength(path);
+    }
     if (path.starts_with(kExtendedSharePrefix)) {
         const std::size_t share = ShareLength(path, kExtendedSharePrefix.size());
         return share == 0 ? 0 : kExtendedSharePrefix.size() + share;
@@ -53,7 +69,8 @@ std::size_t DrivePartLength(const std::wstring& path)
     if (path.starts_with(kExtendedPrefix)) {
         return StartsWithDriveLetter(path, kExtendedPrefix.size()) ? kExtendedPrefix.size() + 2 : 0;
     }
-    if (path.starts_with(kSharePrefix)) {
+    // \\.\ names the device namespace, whose roots aren't known here.
+    if (path.starts_with(kSharePrefix) && !path.starts_with(kDevicePrefix)) {
         const std::size_t share = ShareLength(path, kSharePrefix.size());
         return share == 0 ? 0 : kSharePrefix.size() + share;
     }
@@ -62,16 +79,21 @@ std::size_t DrivePartLength(const std::wstring& path)
 
 }  // namespace
 
-std::wstring DriveRoot(const std::wstring& path)
+std::optional<std::wstring> DriveRoot(const std::wstring& path)
 {
     const std::size_t drivePart = DrivePartLength(path);
-    return drivePart == 0 ? path.substr(0, 3) : path.substr(0, drivePart) + L"\\";
+    // A drive letter with no backslash after it names the drive's current folder, not its root.
+    if (drivePart == 0 || drivePart == path.size() || path[drivePart] != L'\\') {
+        return std::nullopt;
+    }
+    return path.substr(0, drivePart + 1);
 }
 
 std::wstring OnDrive(const std::wstring& folder, const std::wstring& driveRoot)
 {
     const std::size_t drivePart = DrivePartLength(folder);
-    if (drivePart != 0 && SameIgnoringCase(folder.substr(0, drivePart) + L"\\", driveRoot)) {
+    if (drivePart != 0 && drivePart < folder.size() && folder[drivePart] == L'\\' &&
+        SameIgnoringCase(folder.substr(0, drivePart + 1), driveRoot)) {
         return folder;
     }
     const std::size_t restStart = folder.find_first_not_of(L'\\', drivePart);

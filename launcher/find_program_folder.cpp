@@ -1,5 +1,6 @@
 #include "launcher/find_program_folder.h"
 
+#include "launcher/program_file.h"
 #include "launcher/search_guard.h"
 #include "platform/folder_listing.h"
 
@@ -11,87 +12,90 @@ using platform::DirectoryEntry;
 using Admission = SearchGuard::Admission;
 using VisitEnd = SearchGuard::VisitEnd;
 
-const std::wstring kProgramFile = L"Fambrelune.exe";
-
-// What one visit of a folder gave: the folder holding the program, or nothing; whether the folder
-// and everything below it could be listed, which a junction refusing its listing can prevent; and
-// whether everything below it was within reach, which the path limit can prevent along a long path.
-struct Outcome {
-    std::wstring found;
-    bool listed = true;
-    bool complete = true;
-};
+bool LeadsToSubfolder(const DirectoryEntry& entry)
+{
+    return entry.IsDirectory() && entry.name != L"." && entry.name != L"..";
+}
 
 // Depth-first, in pre-order and in the file system's own order; the first hit ends the search.
 class Search {
 public:
-    std::wstring FromRoot(const std::wstring& root) { return Visit(root, false).found; }
+    std::wstring FromRoot(const std::wstring& root)
+    {
+        guard_.EnterRoot(root);
+        Visit(root);
+        return found_;
+    }
 
 private:
-    Outcome Visit(const std::wstring& folder, bool throughLink)
+    VisitEnd Visit(const std::wstring& folder)
     {
-        switch (guard_.Enter(folder, throughLink)) {
+        const VisitEnd end = SearchFolder(folder);
+        guard_.Leave(end);
+        return end;
+    }
+
+    VisitEnd SearchFolder(const std::wstring& folder)
+    {
+        if (!platform::FitsPathLimit(folder + L"*.*")) {
+            return VisitEnd::CutShort;
+        }
+        // File ids serve the guard only once it identifies folders.
+        platform::FolderListing listing(folder, guard_.IdentifiesFolders() ? platform::FolderListing::FileIds::Listed
+                                                                           : platform::FolderListing::FileIds::LeftOut);
+        if (!listing.Opened()) {
+            return VisitEnd::NotListed;
+        }
+        VisitEnd end = VisitEnd::Complete;
+        DirectoryEntry entry;
+        while (listing.Next(entry)) {
+            const VisitEnd entryEnd = LeadsToSubfolder(entry) ? Subfolder(folder, entry) : File(folder, entry);
+            if (entryEnd == VisitEnd::Found) {
+                return entryEnd;
+            }
+            if (entryEnd == VisitEnd::CutShort) {
+                end = entryEnd;
+            }
+        }
+        return end;
+    }
+
+    VisitEnd Subfolder(const std::wstring& folder, const DirectoryEntry& entry)
+    {
+        const std::wstring subfolder = folder + entry.name + L"\\";
+        switch (guard_.Enter(subfolder, entry)) {
             case Admission::SkipSearched:
-                return {};
+                return VisitEnd::Complete;
             case Admission::SkipCutShort:
-                return {L"", true, false};
+                return VisitEnd::CutShort;
             case Admission::Search:
                 break;
         }
-        Outcome outcome = InFolder(folder);
-        guard_.Leave(EndOf(outcome));
-        return outcome;
+        const VisitEnd end = Visit(subfolder);
+        // A refusal belongs to the folder or link refused, whatever path leads there, not to the
+        // folder listing it: that one is still searched whole.
+        return end == VisitEnd::NotListed ? VisitEnd::Complete : end;
     }
 
-    Outcome InFolder(const std::wstring& folder)
+    VisitEnd File(const std::wstring& folder, const DirectoryEntry& entry)
     {
-        const std::wstring pattern = folder + L"*.*";
-        if (!platform::FitsPathLimit(pattern)) {
-            return {L"", true, false};
+        if (entry.name != kProgramFile) {
+            return VisitEnd::Complete;
         }
-        platform::FolderListing listing(pattern);
-        if (!listing.Opened()) {
-            return {L"", false, true};
+        switch (CheckProgram(folder)) {
+            case ProgramCheck::Startable:
+                found_ = folder;
+                return VisitEnd::Found;
+            case ProgramCheck::PathUnfit:
+                return VisitEnd::CutShort;
+            case ProgramCheck::NotAFile:
+                break;
         }
-        Outcome outcome;
-        DirectoryEntry entry;
-        while (listing.Next(entry)) {
-            if (entry.IsDirectory() && entry.name != L"." && entry.name != L"..") {
-                if (entry.IsReparsePoint()) {
-                    guard_.LinkListed(folder);
-                }
-                Outcome inSubfolder = Visit(folder + entry.name + L"\\", entry.IsReparsePoint());
-                if (!inSubfolder.found.empty()) {
-                    return inSubfolder;
-                }
-                // A refusal can depend on the path taken, so a tree holding one counts as not
-                // searched: another path to it searches it again.
-                outcome.listed = outcome.listed && inSubfolder.listed;
-                outcome.complete = outcome.complete && inSubfolder.complete;
-            } else if (entry.name == kProgramFile) {
-                // The shell can't start a program whose path passes the path limit; a shorter path
-                // to this folder may.
-                if (platform::FitsPathLimit(folder + kProgramFile)) {
-                    return {folder, true, true};
-                }
-                outcome.complete = false;
-            }
-        }
-        return outcome;
-    }
-
-    static VisitEnd EndOf(const Outcome& outcome)
-    {
-        if (!outcome.found.empty()) {
-            return VisitEnd::Found;
-        }
-        if (!outcome.listed) {
-            return VisitEnd::NotListed;
-        }
-        return outcome.complete ? VisitEnd::Complete : VisitEnd::CutShort;
+        return VisitEnd::Complete;
     }
 
     SearchGuard guard_;
+    std::wstring found_;
 };
 
 }  // namespace

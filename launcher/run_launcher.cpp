@@ -1,15 +1,16 @@
 #include "launcher/run_launcher.h"
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "launcher/drive_root.h"
 #include "launcher/find_program_folder.h"
+#include "launcher/program_file.h"
 #include "launcher/settings_file.h"
 #include "platform/error_box.h"
 #include "platform/exception.h"
 #include "platform/files.h"
-#include "platform/folder_listing.h"
 #include "platform/ini_file.h"
 #include "platform/program.h"
 #include "platform/shell.h"
@@ -22,7 +23,6 @@ const std::wstring kSettingsFileName = L"Fambrelune.ini";
 const std::wstring kSection = L"Fambrelune";
 const std::wstring kKey = L"Executable";
 const std::wstring kDefaultFolderName = L"Fambrélune\\";
-const std::wstring kProgramFile = L"Fambrelune.exe";
 const std::wstring kNotInstalled = L"Fambrélune n'est pas installé ...";
 const std::wstring kCantStart = L"Impossible de lancer Fambrélune sur votre support ";
 const std::wstring kCantStartEnd = L" !\n";
@@ -35,10 +35,9 @@ std::wstring WithTrailingBackslash(std::wstring folder)
     return folder;
 }
 
-// The shell can't start a program whose path, with its NUL, passes the path limit.
 bool HoldsStartableProgram(const std::wstring& folder)
 {
-    return platform::FitsPathLimit(folder + kProgramFile) && platform::FileExists(folder + kProgramFile);
+    return CheckProgram(folder) == ProgramCheck::Startable;
 }
 
 // The remembered folder, or the default one, on the launcher's own drive: the settings file only
@@ -88,7 +87,15 @@ void ReportFailure(const std::wstring& driveRoot, const std::wstring& message)
 
 int RunLauncher()
 {
-    const std::wstring driveRoot = DriveRoot(platform::OwnProgramPath());
+    const std::wstring ownPath = platform::OwnProgramPath();
+    const std::optional<std::wstring> ownRoot = DriveRoot(ownPath);
+    if (!ownRoot) {
+        // Every path built on a root guessed from an unknown form would land wherever the current
+        // folder is: nothing is searched, started or written.
+        ReportFailure(ownPath.substr(0, 3), kNotInstalled);
+        return 0;
+    }
+    const std::wstring& driveRoot = *ownRoot;
     platform::TIniFile settings(driveRoot + kSettingsFileName);
     try {
         const std::wstring programFolder = ProgramFolder(settings, driveRoot);

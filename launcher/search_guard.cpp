@@ -26,14 +26,22 @@ std::size_t SearchGuard::KeyHash::operator()(const Key& key) const noexcept
     return static_cast<std::size_t>(mixed ^ (mixed >> 29));
 }
 
-SearchGuard::Admission SearchGuard::Enter(const std::wstring& folder, bool throughLink)
+void SearchGuard::EnterRoot(const std::wstring& root)
 {
+    path_.push_back({root.size(), {}});
+}
+
+SearchGuard::Admission SearchGuard::Enter(const std::wstring& folder, const platform::DirectoryEntry& entry)
+{
+    const bool throughLink = entry.IsReparsePoint();
     if (!identifying_) {
-        path_.push_back({folder.size(), std::nullopt, std::nullopt});
-        return Admission::Search;
+        if (!throughLink) {
+            path_.push_back({folder.size(), entry.fileId});
+            return Admission::Search;
+        }
+        StartIdentifying(folder);
     }
-    const std::optional<std::uint32_t> parentVolume = path_.empty() ? std::nullopt : path_.back().volume;
-    const std::optional<Key> key = Identify(folder, throughLink ? std::nullopt : parentVolume);
+    const std::optional<Key> key = KeyOf(folder, entry.fileId, throughLink, path_.back().volume);
     if (key) {
         const auto earlier = records_.find(*key);
         if (earlier != records_.end()) {
@@ -54,50 +62,61 @@ SearchGuard::Admission SearchGuard::Enter(const std::wstring& folder, bool throu
         }
         ++uncertainThroughLinks_;
     }
-    path_.push_back({folder.size(), key ? std::optional(key->volume) : std::nullopt, key, uncertainThroughLink});
+    path_.push_back({folder.size(), entry.fileId, throughLink, key ? std::optional(key->volume) : std::nullopt, key,
+                     uncertainThroughLink});
     return Admission::Search;
 }
 
 void SearchGuard::Leave(VisitEnd end)
 {
-    const std::optional<Key> key = path_.back().key;
-    if (path_.back().uncertainThroughLink) {
+    const FolderOnPath left = path_.back();
+    path_.pop_back();
+    if (left.uncertainThroughLink) {
         --uncertainThroughLinks_;
     }
-    path_.pop_back();
-    if (!key) {
+    if (!left.key) {
         return;
     }
     switch (end) {
         case VisitEnd::Complete:
-            records_[*key].state = State::Complete;
+            records_[*left.key].state = State::Complete;
             break;
         case VisitEnd::CutShort:
-            records_[*key].state = State::CutShort;
+            records_[*left.key].state = State::CutShort;
             break;
         case VisitEnd::NotListed:
-            records_.erase(*key);
+            if (left.throughLink) {
+                records_.erase(*left.key);
+            } else {
+                records_[*left.key].state = State::Complete;
+            }
             break;
         case VisitEnd::Found:
             break;
     }
 }
 
-void SearchGuard::LinkListed(const std::wstring& folder)
+void SearchGuard::StartIdentifying(const std::wstring& folder)
 {
-    if (identifying_) {
-        return;
-    }
     identifying_ = true;
-    // No link was met on the way here: every folder on the path lies on the first one's volume.
     std::optional<std::uint32_t> volume;
     for (FolderOnPath& onPath : path_) {
-        onPath.key = Identify(folder.substr(0, onPath.pathLength), volume);
+        onPath.key = KeyOf(folder.substr(0, onPath.pathLength), onPath.listedId, false, volume);
         if (onPath.key) {
             volume = onPath.volume = onPath.key->volume;
             records_[*onPath.key] = {ShortLength(onPath.pathLength), State::OnCurrentPath};
         }
     }
+}
+
+std::optional<SearchGuard::Key> SearchGuard::KeyOf(const std::wstring& folder, const FileId& listedId, bool throughLink,
+                                                   std::optional<std::uint32_t> parentVolume)
+{
+    // A folder that is neither a link nor a mount point lies on its parent's volume.
+    if (!throughLink && parentVolume && listedId != FileId{}) {
+        return Key{*parentVolume, listedId};
+    }
+    return Identify(folder, throughLink ? std::nullopt : parentVolume);
 }
 
 std::optional<SearchGuard::Key> SearchGuard::Identify(const std::wstring& folder,

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/folder_listing.h"
+
 namespace launcher {
 
 // Keeps a drive search out of loops and from searching a folder twice, at a memory cost that grows
@@ -16,26 +18,32 @@ namespace launcher {
 // mount point, the only way back into a tree), and by a few tens of bytes a folder after it.
 //
 // Until then folders aren't identified: the search is the plain walk. At the first link the
-// folders on the current path are identified, and from then on every folder entered. A folder on
-// the current path is a loop and is skipped; so is one searched completely before. One whose
-// earlier visit was cut short by the path limit is searched again by a shorter path only, since
-// a path no shorter is cut short at least where the earlier one was. A folder that couldn't be
-// listed, or below which one couldn't, counts as not searched, and one whose identity is uncertain
-// is searched: two different folders are never taken for one. Since such a folder can't be told
-// from one on the current path, a path may go through only a few of them reached through links,
-// which ends a loop among them. A folder searched before the first link may be searched once more
-// through a link.
+// folders on the current path are identified, and from then on every folder entered: a folder by
+// the file id its parent's listing gave and its parent's volume, a link, a mount point or a
+// folder the listing gave no id by opening it. A folder on the current path is a loop and is
+// skipped; so is one searched completely before, whatever was refused below it. One whose
+// earlier visit was cut short by the path limit (or met a program the shell wouldn't start by
+// that path) is searched again by a shorter path only, since a path no shorter is cut short at
+// least where the earlier one was. A refusal belongs to what
+// was opened: a folder refused through its own entry is refused by every path and counts as
+// searched; one refused through a link may be the link's own refusal and counts as not searched.
+// One whose identity is uncertain is searched: two different folders are never taken for one.
+// Since such a folder can't be told from one on the current path, a path may go through only a
+// few of them reached through links, which ends a loop among them. A folder searched before the
+// first link may be searched once more through a link.
 class SearchGuard {
 public:
     enum class Admission { Search, SkipSearched, SkipCutShort };
     enum class VisitEnd { Complete, CutShort, NotListed, Found };
 
-    // Before `folder` is searched; `throughLink` when the entry leading to it is a link.
-    Admission Enter(const std::wstring& folder, bool throughLink);
+    // Before the search's root, always searched.
+    void EnterRoot(const std::wstring& root);
+    // Before the folder `entry` of the folder being searched leads to, whose path is `folder`.
+    Admission Enter(const std::wstring& folder, const platform::DirectoryEntry& entry);
     // After the folder last entered with Admission::Search was searched.
     void Leave(VisitEnd end);
-    // A link listed in the folder being searched, whose path is `folder`.
-    void LinkListed(const std::wstring& folder);
+    // Whether folders are identified, from the first link on.
+    bool IdentifiesFolders() const { return identifying_; }
 
 private:
     enum class State : std::uint8_t { OnCurrentPath, Complete, CutShort };
@@ -53,14 +61,23 @@ private:
         std::uint16_t pathLength;
         State state;
     };
+    using FileId = std::array<std::uint8_t, 16>;
     struct FolderOnPath {
         std::size_t pathLength;
-        std::optional<std::uint32_t> volume;
-        std::optional<Key> key;
+        FileId listedId;  // all zero when the listing gave none, or for a link
+        bool throughLink = false;
+        std::optional<std::uint32_t> volume = std::nullopt;
+        std::optional<Key> key = std::nullopt;
         bool uncertainThroughLink = false;
     };
     static constexpr std::size_t kUncertainThroughLinksOnPath = 3;
 
+    // Identifies the folders on the current path, below `folder`'s: no link was met on the way.
+    void StartIdentifying(const std::wstring& folder);
+    // The key of a folder reached through a link or not, whose parent lies on `parentVolume`; none
+    // when uncertain.
+    std::optional<Key> KeyOf(const std::wstring& folder, const FileId& listedId, bool throughLink,
+                             std::optional<std::uint32_t> parentVolume);
     // The folder's key, with `knownVolume` when it lies on a volume known already; none when uncertain.
     std::optional<Key> Identify(const std::wstring& folder, std::optional<std::uint32_t> knownVolume);
     std::uint32_t VolumeNumber(const std::wstring& volume);

@@ -16,6 +16,9 @@ struct DirectoryEntry {
 
     std::wstring name;
     std::uint32_t attributes = 0;
+    // The entry's file id on the listed folder's volume, as the folder's identity gives it; all
+    // zero where the listing gives none. A link's may be its own or its target's, as systems differ.
+    std::array<std::uint8_t, 16> fileId{};
 
     bool IsDirectory() const { return (attributes & kDirectory) != 0; }
     // Junctions, symbolic links and mount points: the only way a folder can lead back into a tree.
@@ -29,12 +32,16 @@ inline bool FitsPathLimit(const std::wstring& path)
     return Utf16Length(path) + 1 <= 260;
 }
 
-// Lists every entry matching a pattern (hidden, system and directory entries included) in the
-// file system's own order. A listing that can't be opened lists nothing; a failure to fetch the
-// next entry ends the listing as if it had reached its end.
+// Lists every entry of a folder (ending with a backslash) as the pattern "*.*" would: hidden, system
+// and directory entries included, in the file system's own order, with their file ids when asked
+// (where the system gives them), which costs a little more. A folder whose pattern passes the path
+// limit, or that can't be opened, lists nothing; a failure to fetch the next entry ends the listing
+// as if it had reached its end.
 class FolderListing {
 public:
-    explicit FolderListing(const std::wstring& pattern);
+    enum class FileIds { LeftOut, Listed };
+
+    FolderListing(const std::wstring& folder, FileIds fileIds);
     ~FolderListing();
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;

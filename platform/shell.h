@@ -8,4 +8,8 @@ namespace platform {
 // returns at once without waiting for it or looking at the outcome.
 void OpenWithShell(const std::wstring& file, const std::wstring& folder);
 
+// Whether the shell, handed this path, would start another: it replaces each %NAME% whose NAME is
+// an environment variable by its value.
+bool ShellWouldExpand(const std::wstring& path);
+
 }  // namespace platform

@@ -287,7 +287,7 @@ void FileSystem::MoveTo(const std::wstring& from, const std::wstring& to)
 
 void FileSystem::MakeUnlistable(const std::wstring& path)
 {
-    Find(path)->listable = false;
+    FindEntry(path)->listable = false;
 }
 
 bool FileSystem::CopyFileNoReplace(const std::wstring& from, const std::wstring& to)

@@ -31,6 +31,8 @@ struct Node {
     std::string content;
     std::map<std::wstring, std::string> namedStreams;  // by name, such as "Zone.Identifier"
     std::uint64_t identity = 0;
+    // Windows checks a folder's own access rules when it is opened, a link's own when it ends the
+    // path; every user passes through the folders and links above without a check.
     bool listable = true;
     bool locked = false;             // held open by another program: can't be read, written, replaced or deleted
     bool uncertainIdentity = false;  // the system can't say which folder it is
@@ -57,6 +59,7 @@ public:
     void AddLink(const std::wstring& path, const std::wstring& target);
     // A link to an existing file, which may be on another drive.
     void AddFileLink(const std::wstring& path, const std::wstring& target);
+    // Refuses the listing of the folder or link at `path` (a link itself, not its target).
     void MakeUnlistable(const std::wstring& path);
     // Copies a file with its named streams and attributes to a new name in an existing folder, as
     // the program's copy does; false when it can't. A copy that runs out of space, in the content or
@@ -119,8 +122,10 @@ struct World {
     std::wstring ownProgramPath = L"E:\\Outils\\Demarreur.exe";
     std::vector<std::wstring> fileTests;      // every path FileExists was asked about
     std::vector<std::wstring> foldersListed;  // every folder a listing was asked for
+    std::vector<std::wstring> foldersOpened;  // every folder opened for its identity
     std::function<void(const std::wstring& folder)> beforeListing;
-    std::vector<std::wstring> refusedListings;  // folders, as the listing names them, it refuses to list
+    // The environment the shell expands %NAME% from, by name as the system keeps it.
+    std::map<std::wstring, std::wstring> environment;
     std::function<void()> beforeIniWrite;
     std::vector<ShellStart> shellStarts;
     std::vector<ErrorBox> errorBoxes;

@@ -1,7 +1,5 @@
 #include "platform/folder_listing.h"
 
-#include <algorithm>
-
 #include "platform/fake/fake_world.h"
 
 namespace platform {
@@ -14,25 +12,30 @@ struct FolderListing::State {
 
 namespace {
 
-std::wstring FolderOfPattern(const std::wstring& pattern)
+// The file id a listing gives: none for a folder whose identity the system can't tell. A link's
+// own, as on Windows (Wine gives its target's).
+std::array<std::uint8_t, 16> ListedFileId(const fake::Node& node)
 {
-    const auto nameStart = pattern.rfind(L'\\');
-    return nameStart == std::wstring::npos ? L"" : pattern.substr(0, nameStart + 1);
+    std::array<std::uint8_t, 16> id{};
+    for (std::size_t at = 0; at < 8 && !node.uncertainIdentity; ++at) {
+        id[at] = static_cast<std::uint8_t>(node.identity >> (8 * at));
+    }
+    return id;
 }
 
 }  // namespace
 
-FolderListing::FolderListing(const std::wstring& pattern) : state_(std::make_unique<State>())
+FolderListing::FolderListing(const std::wstring& folderPath, FileIds fileIds) : state_(std::make_unique<State>())
 {
-    fake::TheWorld().foldersListed.push_back(FolderOfPattern(pattern));
-    if (fake::TheWorld().beforeListing) {
-        fake::TheWorld().beforeListing(FolderOfPattern(pattern));
+    fake::World& world = fake::TheWorld();
+    world.foldersListed.push_back(folderPath);
+    if (world.beforeListing) {
+        world.beforeListing(folderPath);
     }
-    const std::wstring folderPath = FolderOfPattern(pattern);
-    const fake::Node* folder = fake::TheWorld().files.Find(folderPath);
-    const auto& refused = fake::TheWorld().refusedListings;
-    if (!FitsPathLimit(pattern) || folder == nullptr || !folder->IsFolder() || !folder->listable ||
-        std::find(refused.begin(), refused.end(), folderPath) != refused.end()) {
+    const fake::Node* entry = world.files.FindEntry(folderPath);
+    const fake::Node* folder = world.files.Find(folderPath);
+    if (!FitsPathLimit(folderPath + L"*.*") || folder == nullptr || !folder->IsFolder() || !folder->listable ||
+        !entry->listable) {
         return;
     }
     state_->opened = true;
@@ -41,7 +44,8 @@ FolderListing::FolderListing(const std::wstring& pattern) : state_(std::make_uni
         state_->entries.push_back({L"..", DirectoryEntry::kDirectory});
     }
     for (const auto& child : folder->children) {
-        state_->entries.push_back({child->name, child->attributes});
+        state_->entries.push_back({child->name, child->attributes,
+                                   fileIds == FileIds::Listed ? ListedFileId(*child) : std::array<std::uint8_t, 16>{}});
     }
 }
 
@@ -63,15 +67,12 @@ bool FolderListing::Next(DirectoryEntry& entry)
 
 std::optional<FolderIdentity> IdentifyFolder(const std::wstring& folder, bool nameVolume)
 {
+    fake::TheWorld().foldersOpened.push_back(folder);
     const fake::Node* node = fake::TheWorld().files.Find(folder);
     if (node == nullptr || node->uncertainIdentity) {
         return std::nullopt;
     }
-    FolderIdentity identity{nameVolume ? L"fake" : L"", {}};
-    for (std::size_t at = 0; at < 8; ++at) {
-        identity.file[at] = static_cast<std::uint8_t>(node->identity >> (8 * at));
-    }
-    return identity;
+    return FolderIdentity{nameVolume ? L"fake" : L"", ListedFileId(*node)};
 }
 
 }  // namespace platform

@@ -33,4 +33,23 @@ void OpenWithShell(const std::wstring& file, const std::wstring& folder)
     ShellExecuteW(nullptr, L"open", file.c_str(), L"", folder.c_str(), SW_RESTORE);
 }
 
+bool ShellWouldExpand(const std::wstring& path)
+{
+    if (path.find(L'%') == std::wstring::npos) {
+        return false;
+    }
+    // Where the expansion can't be told, the path is taken as one the shell would change.
+    const DWORD size = ExpandEnvironmentStringsW(path.c_str(), nullptr, 0);
+    if (size == 0) {
+        return true;
+    }
+    std::wstring expanded(size, L'\0');
+    const DWORD written = ExpandEnvironmentStringsW(path.c_str(), expanded.data(), size);
+    if (written == 0 || written > size) {
+        return true;
+    }
+    expanded.resize(written - 1);
+    return expanded != path;
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "launcher/drive_root.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace launcher {
@@ -9,7 +11,7 @@ TEST(DriveRootTest, IsTheRootOfTheVolumeTheLauncherRunsFrom)
 {
     struct Case {
         std::wstring path;
-        std::wstring root;
+        std::optional<std::wstring> root;
     };
     const Case cases[] = {
         {L"E:\\Outils\\Demarreur.exe", L"E:\\"},
@@ -18,9 +20,19 @@ TEST(DriveRootTest, IsTheRootOfTheVolumeTheLauncherRunsFrom)
         {L"\\\\serveur\\partage\\Demarreur.exe", L"\\\\serveur\\partage\\"},
         {L"\\\\?\\E:\\Outils\\Demarreur.exe", L"\\\\?\\E:\\"},
         {L"\\\\?\\UNC\\serveur\\partage\\Outils\\Demarreur.exe", L"\\\\?\\UNC\\serveur\\partage\\"},
-        // Forms naming no volume keep the first three characters.
-        {L"UNC\\serveur\\partage\\Demarreur.exe", L"UNC"},
-        {L"\\\\serveur", L"\\\\s"},
+        {L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\Outils\\Demarreur.exe",
+         L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\"},
+        // Forms whose root isn't known give none: Wine's report of a share, a drive's current
+        // folder, a share or volume named incompletely, a relative path.
+        {L"UNC\\serveur\\partage\\Demarreur.exe", std::nullopt},
+        {L"E:Demarreur.exe", std::nullopt},
+        {L"\\\\serveur", std::nullopt},
+        {L"\\\\serveur\\partage", std::nullopt},
+        {L"\\\\?\\Volume{0b1c2d3e\\Demarreur.exe", std::nullopt},
+        {L"\\\\?\\Volume{}\\Demarreur.exe", std::nullopt},
+        {L"\\\\.\\PhysicalDrive0\\Demarreur.exe", std::nullopt},
+        {L"Outils\\Demarreur.exe", std::nullopt},
+        {L"", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -43,6 +55,12 @@ TEST(DriveRootTest, TakesAFolderOnTheGivenDrive)
         {L"Appli\\", L"F:\\", L"F:\\Appli\\"},
         {L"", L"F:\\", L"F:\\"},
         {L"E:", L"F:\\", L"F:\\"},
+        // Drive-relative on any letter, the drive's own included: from the root, not its current folder.
+        {L"F:Appli\\", L"F:\\", L"F:\\Appli\\"},
+        {L"f:Appli\\", L"F:\\", L"F:\\Appli\\"},
+        {L"F:", L"F:\\", L"F:\\"},
+        {L"\\\\?\\Volume{1}\\Appli\\", L"F:\\", L"F:\\Appli\\"},
+        {L"E:\\Appli\\", L"\\\\?\\Volume{1}\\", L"\\\\?\\Volume{1}\\Appli\\"},
         {L"\\\\serveur\\partage\\Appli\\", L"F:\\", L"F:\\Appli\\"},
         {L"\\\\?\\UNC\\serveur\\partage\\Appli\\", L"F:\\", L"F:\\Appli\\"},
         {L"\\\\?\\E:\\Appli\\", L"F:\\", L"F:\\Appli\\"},

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
 
+#include "launcher/program_file.h"
 #include "platform/folder_listing.h"
 #include "tests/fake_world_test.h"
 
@@ -17,6 +19,53 @@ using platform::fake::FileSystem;
 class FindProgramFolderTest : public FakeWorldTest {
 protected:
     FileSystem& Files() { return World().files; }
+
+    // Each folder listed whole at most twice (once before the first link, once after), and each
+    // refusal at most twice for each entry leading to the folder refused (its own and links'); a
+    // folder of uncertain identity, searched by every path, aside.
+    void ExpectListingsWithinTheBound()
+    {
+        std::map<const platform::fake::Node*, std::size_t> entriesLeadingTo;
+        CountEntriesLeadingTo(*Files().Find(L"E:\\"), entriesLeadingTo);
+        std::map<const platform::fake::Node*, std::size_t> listed;
+        std::map<const platform::fake::Node*, std::size_t> refused;
+        for (const std::wstring& folder : World().foldersListed) {
+            const auto* node = Files().Find(folder);
+            ASSERT_NE(node, nullptr) << folder;
+            const bool wasRefused = !node->listable || !Files().FindEntry(folder)->listable;
+            ++(wasRefused ? refused : listed)[node];
+        }
+        for (const auto& [node, count] : listed) {
+            if (!node->uncertainIdentity) {
+                EXPECT_LE(count, 2u) << "listed " << count << " times: " << Name(node);
+            }
+        }
+        for (const auto& [node, count] : refused) {
+            if (!node->uncertainIdentity) {
+                EXPECT_LE(count, 2 * entriesLeadingTo[node]) << "refused " << count << " times: " << Name(node);
+            }
+        }
+    }
+
+    static void CountEntriesLeadingTo(const platform::fake::Node& folder,
+                                      std::map<const platform::fake::Node*, std::size_t>& counts)
+    {
+        for (const auto& child : folder.children) {
+            ++counts[child->IsLink() ? child->linkTarget : child.get()];
+            if (!child->IsLink()) {
+                CountEntriesLeadingTo(*child, counts);
+            }
+        }
+    }
+
+    static std::string Name(const platform::fake::Node* node)
+    {
+        std::string name;
+        for (const wchar_t character : node->name) {
+            name += static_cast<char>(character);
+        }
+        return name;
+    }
 
     // Each folder listed once at most, whatever path led to it.
     void ExpectNoFolderListedTwice()
@@ -204,7 +253,7 @@ TEST_F(FindProgramFolderTest, AFolderRefusedThroughALinkIsSearchedByItsOwnPath)
     Files().AddFolder(L"E:\\Users\\Moi");
     Files().AddLink(L"E:\\Documents and Settings", L"E:\\Users");
     Files().AddFile(L"E:\\Users\\Moi\\Fambrelune.exe");
-    World().refusedListings.push_back(L"E:\\Documents and Settings\\");
+    Files().MakeUnlistable(L"E:\\Documents and Settings");
     auto& rootEntries = Files().Find(L"E:\\")->children;
     std::rotate(rootEntries.begin(), rootEntries.begin() + 1, rootEntries.end());
 
@@ -271,11 +320,10 @@ TEST_F(FindProgramFolderTest, LoopsThroughLongLinksStillEnd)
 // The search as it would be without any guard: every directory entry followed, links included.
 std::wstring UnguardedSearch(const std::wstring& folder)
 {
-    const std::wstring pattern = folder + L"*.*";
-    if (!platform::FitsPathLimit(pattern)) {
+    if (!platform::FitsPathLimit(folder + L"*.*")) {
         return L"";
     }
-    platform::FolderListing listing(pattern);
+    platform::FolderListing listing(folder, platform::FolderListing::FileIds::LeftOut);
     platform::DirectoryEntry entry;
     while (listing.Next(entry)) {
         if (entry.IsDirectory() && entry.name != L"." && entry.name != L"..") {
@@ -283,7 +331,7 @@ std::wstring UnguardedSearch(const std::wstring& folder)
             if (!found.empty()) {
                 return found;
             }
-        } else if (entry.name == L"Fambrelune.exe" && platform::FitsPathLimit(folder + entry.name)) {
+        } else if (entry.name == L"Fambrelune.exe" && CheckProgram(folder) == ProgramCheck::Startable) {
             return folder;
         }
     }
@@ -297,7 +345,11 @@ std::wstring UnguardedSearch(const std::wstring& folder)
 // is made after its parent, so no path comes back to where it went through.
 class RandomDrive {
 public:
-    RandomDrive(std::uint32_t seed, bool withLoops) : random_(seed), withLoops_(withLoops) {}
+    // Without long names no path reaches the path limit.
+    RandomDrive(std::uint32_t seed, bool withLoops, bool longNames = true)
+        : random_(seed), withLoops_(withLoops), longNames_(longNames)
+    {
+    }
 
     void Make(platform::fake::World& world)
     {
@@ -324,7 +376,7 @@ public:
                 const std::wstring link = folders_[from] + L"\\" + Name(100 + made);
                 files.AddLink(link, folders_[to]);
                 if (OneIn(4)) {
-                    world.refusedListings.push_back(link + L"\\");
+                    files.MakeUnlistable(link);
                 }
             }
         }
@@ -343,11 +395,12 @@ private:
     std::wstring Name(int number)
     {
         const std::wstring name = L"n" + std::to_wstring(number);
-        return OneIn(3) ? name + std::wstring(static_cast<std::size_t>(Between(50, 120)), L'x') : name;
+        return longNames_ && OneIn(3) ? name + std::wstring(static_cast<std::size_t>(Between(50, 120)), L'x') : name;
     }
 
     std::mt19937 random_;
     bool withLoops_;
+    bool longNames_;
     std::vector<std::wstring> folders_;
 };
 
@@ -397,6 +450,87 @@ TEST_F(FindProgramFolderTest, OnRandomDrivesWithLoopsEnds)
             return;
         }
     }
+}
+
+TEST_F(FindProgramFolderTest, OnRandomDrivesListsEachFolderAtMostTwice)
+{
+    const std::uint32_t base = BaseSeed();
+    for (std::uint32_t drive = 0; drive < 400; ++drive) {
+        SCOPED_TRACE("RANDOM_DRIVE_SEED=" + std::to_string(base + drive));
+        for (const bool withLoops : {false, true}) {
+            platform::fake::ResetWorld();
+            RandomDrive(base + drive, withLoops, false).Make(World());
+
+            const std::wstring found = FindProgramFolder(L"E:\\");
+            ExpectListingsWithinTheBound();
+            if (!withLoops) {
+                World().foldersListed.clear();
+                EXPECT_EQ(found, UnguardedSearch(L"E:\\"));
+            }
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_F(FindProgramFolderTest, RefusedListingsBelowLinkedFoldersCostOnlyTheirOwnOpens)
+{
+    // Each of X1 to X7 holds a folder whose listing is refused, as System Volume Information is at
+    // every NTFS root, and six links to the next: a refusal counted against the folders above it
+    // searched the tree again through each link, 6^6 times at the last level.
+    const int levels = 7;
+    for (int level = 1; level <= levels; ++level) {
+        const std::wstring here = L"E:\\X" + std::to_wstring(level);
+        Files().AddFolder(here + L"\\R");
+        Files().MakeUnlistable(here + L"\\R");
+        Files().AddFolder(L"E:\\X" + std::to_wstring(level + 1));
+    }
+    for (int level = 1; level <= levels; ++level) {
+        for (int link = 1; link <= 6; ++link) {
+            Files().AddLink(L"E:\\X" + std::to_wstring(level) + L"\\Lien" + std::to_wstring(link),
+                            L"E:\\X" + std::to_wstring(level + 1));
+        }
+    }
+    Files().AddFile(L"E:\\zzz\\Fambrelune.exe");
+
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\zzz\\");
+    ExpectListingsWithinTheBound();
+    EXPECT_LT(World().foldersListed.size(), 60u);
+}
+
+TEST_F(FindProgramFolderTest, AfterTheFirstLinkIdentifiesFoldersFromTheirListingsOpeningOnlyLinks)
+{
+    Files().AddFolder(L"E:\\A\\B\\C");
+    Files().AddFolder(L"E:\\D\\E");
+    Files().AddLink(L"E:\\A\\Boucle", L"E:\\");
+    Files().AddFolder(L"E:\\F\\G");
+    Files().AddFile(L"E:\\Z\\Fambrelune.exe");
+    auto& entriesOfA = Files().Find(L"E:\\A")->children;
+    std::rotate(entriesOfA.begin(), entriesOfA.begin() + 1, entriesOfA.end());  // the link first
+
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\Z\\");
+    // At the first link, the folders on the current path, then the other entries of their
+    // listings, made without ids; below them, links only: C and G are known from their listings.
+    EXPECT_EQ(World().foldersOpened, (std::vector<std::wstring>{L"E:\\", L"E:\\A\\", L"E:\\A\\Boucle\\", L"E:\\A\\B\\",
+                                                                L"E:\\D\\", L"E:\\F\\", L"E:\\Z\\"}));
+}
+
+TEST_F(FindProgramFolderTest, TakesOnlyAFolderWhoseProgramPassesTheStartTest)
+{
+    // A dangling link named like the program is listed as a file but isn't one; a path the shell
+    // would expand starts another program. The search goes on to a copy it can start.
+    Files().AddFile(L"E:\\A\\Cible.exe");
+    Files().AddFileLink(L"E:\\A\\Fambrelune.exe", L"E:\\A\\Cible.exe");
+    Files().Delete(L"E:\\A\\Cible.exe");
+    Files().AddFile(L"E:\\B\\%NOM%\\Fambrelune.exe");
+    Files().AddFile(L"E:\\B\\%nom pas défini%\\Fambrelune.exe");
+    Files().AddFile(L"E:\\C\\Fambrelune.exe");
+    World().environment[L"Nom"] = L"Leurre";
+
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\B\\%nom pas défini%\\");
+    World().environment[L"NOM PAS DÉFINI"] = L"Leurre";
+    EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\C\\");
 }
 
 }  // namespace

@@ -114,6 +114,8 @@ TEST_F(RunLauncherTest, TakesTheRememberedFolderOnItsOwnDrive)
         {L"\\Appli\\", L"F:\\Appli\\"},
         {L"Appli", L"F:\\Appli\\"},
         {L"", L"F:\\"},
+        // Drive-relative on its own letter: from the root, not the drive's current folder.
+        {L"F:Appli\\", L"F:\\Appli\\"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -163,6 +165,53 @@ TEST_F(RunLauncherTest, WorksOnTheShareItRunsFrom)
               L"Impossible de lancer Fambrélune sur votre support " + share + L" !\nFambrélune n'est pas installé ...");
 }
 
+TEST_F(RunLauncherTest, WorksOnTheVolumeItRunsFromWithoutALetter)
+{
+    const std::wstring volume = L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\";
+    StartAfresh(volume + L"Outils\\Demarreur.exe");
+    World().files.AddFile(volume + L"Appli\\Fambrelune.exe");
+
+    RunLauncher();
+
+    ExpectStartedFrom(volume + L"Appli\\");
+    EXPECT_EQ(Remembered(volume + L"Fambrelune.ini"), volume + L"Appli\\");
+}
+
+TEST_F(RunLauncherTest, FromAPathOfUnknownFormSearchesStartsAndWritesNothing)
+{
+    // Wine's report of a program started from a share, which no root can be told from.
+    StartAfresh(L"UNC\\srv\\sh\\Outils\\Demarreur.exe");
+    World().files.AddFile(L"C:\\Fambrelune.exe");
+    World().files.AddFile(L"C:\\UNCFambrélune\\Fambrelune.exe");
+    World().files.SetCurrentFolder(L"C:\\");
+
+    EXPECT_EQ(RunLauncher(), 0);
+
+    EXPECT_TRUE(World().shellStarts.empty());
+    EXPECT_TRUE(World().foldersListed.empty());
+    EXPECT_TRUE(World().fileTests.empty());
+    EXPECT_EQ(World().iniWrites, 0u);
+    EXPECT_EQ(World().iniFlushes, 0u);
+    EXPECT_EQ(World().files.Find(L"C:\\UNCFambrelune.ini"), nullptr);
+    ASSERT_EQ(World().errorBoxes.size(), 1u);
+    EXPECT_EQ(World().errorBoxes[0].text,
+              L"Impossible de lancer Fambrélune sur votre support UNC !\nFambrélune n'est pas installé ...");
+}
+
+TEST_F(RunLauncherTest, ARememberedFolderTheShellWouldExpandIsStale)
+{
+    // The shell would start E:\Leurre\Fambrelune.exe, not the file tested; nor does the search take it.
+    World().environment[L"NOM"] = L"Leurre";
+    World().files.AddFile(L"E:\\%NOM%\\Fambrelune.exe");
+    World().files.AddFile(L"E:\\Z\\Fambrelune.exe");
+    Remember(L"E:\\%NOM%\\");
+
+    RunLauncher();
+
+    ExpectStartedFrom(L"E:\\Z\\");
+    EXPECT_EQ(Remembered(), L"E:\\Z\\");
+}
+
 TEST_F(RunLauncherTest, ARememberedFolderTooLongToStartFromIsStale)
 {
     // 246 characters and "Fambrelune.exe" pass the 259 the shell can start.
@@ -208,8 +257,10 @@ TEST_F(RunLauncherTest, SearchesTheDriveWhenTheRememberedFolderIsStale)
 
     ExpectStartedFrom(L"E:\\Nouveau\\Appli\\");
     EXPECT_EQ(Remembered(), L"E:\\Nouveau\\Appli\\");
+    // The search tests its hit as the start does, and the start tests it again.
     EXPECT_EQ(World().fileTests,
-              (std::vector<std::wstring>{L"E:\\Ancien\\Fambrelune.exe", L"E:\\Nouveau\\Appli\\Fambrelune.exe"}));
+              (std::vector<std::wstring>{L"E:\\Ancien\\Fambrelune.exe", L"E:\\Nouveau\\Appli\\Fambrelune.exe",
+                                         L"E:\\Nouveau\\Appli\\Fambrelune.exe"}));
 }
 
 TEST_F(RunLauncherTest, SearchesOnlyTheLaunchersOwnDrive)

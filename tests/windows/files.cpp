@@ -149,6 +149,23 @@ void MakeDirectoryLink(const std::wstring& link, const std::wstring& target)
         << Utf8(link);
 }
 
+bool RunUnixScript(const std::string& script, const std::vector<std::wstring>& paths)
+{
+    // Wine doesn't follow a Unix program to its end: the script leaves a file when it is done.
+    const std::wstring doneFile = NewWorkFolder(L"script") + L"\\done";
+    std::string commandLine =
+        "sh -c " + UnixArgument(script + "; touch \"$0\"") + " " + UnixArgument(UnixPath(doneFile));
+    for (const std::wstring& path : paths) {
+        commandLine += " " + UnixArgument(UnixPath(path));
+    }
+    StartUnixProgram(L"Z:\\bin\\sh", commandLine);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Exists(doneFile) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return Exists(doneFile);
+}
+
 std::wstring SmallFileSystemFolder()
 {
     return Environment(L"WINDOWS_TESTS_SMALL_FOLDER");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win32/windows.h"
 #include "tests/windows/program_run.h"
@@ -29,6 +30,9 @@ void CopyInto(const std::wstring& from, const std::wstring& to);
 void MakeDirectoryLink(const std::wstring& link, const std::wstring& target);
 // A link to an existing file, which Wine lists as a plain file.
 void MakeFileLink(const std::wstring& link, const std::wstring& target);
+// Runs a Unix shell script, its arguments the Unix paths of `paths` ($1, $2...), and waits up to
+// 30 seconds for it to end; false when it didn't.
+bool RunUnixScript(const std::string& script, const std::vector<std::wstring>& paths);
 // Whether both paths lead to the very same file.
 bool SameFile(const std::wstring& one, const std::wstring& other);
 

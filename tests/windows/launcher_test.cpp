@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -671,6 +672,110 @@ TEST_F(LauncherTest, AFolderFirstReachedThroughALongLinkIsSearchedAgainByItsOwnP
     ExpectNoErrorBox(RunLauncher());
 
     ExpectStartedFrom(folder);
+}
+
+TEST_F(LauncherTest, PassesOverAProgramThatIsNoFile)
+{
+    // Listed as a file, refused by the test before the start: the search goes on.
+    CreateFolders(L"T:\\A");
+    ASSERT_TRUE(RunUnixScript("mkfifo \"$1/Fambrelune.exe\"", {L"T:\\A"}));
+    PlaceProgram(L"T:\\B\\");
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(L"T:\\B\\");
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\B\\\r\n");
+}
+
+TEST_F(LauncherTest, TakesADriveRelativeFolderOnItsOwnLetterFromTheRoot)
+{
+    // Started in T:\Outils, the drive's current folder: T:Appli\ would be T:\Outils\Appli\.
+    PlaceProgram(L"T:\\Appli\\");
+    PlaceProgram(L"T:\\Outils\\Appli\\");
+    WriteSettings("[Fambrelune]\r\nExecutable=T:Appli\\\r\n");
+
+    ExpectNoErrorBox(RunLauncher(L"T:\\Outils\\"));
+
+    ExpectStartedFrom(L"T:\\Appli\\");
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Appli\\\r\n");
+}
+
+TEST_F(LauncherTest, NeverTakesAFolderWhosePathTheShellWouldExpand)
+{
+    // The shell would start T:\Leurre\Fambrelune.exe, which doesn't exist, for T:\%NOM%\'s.
+    struct Variable {
+        Variable() { SetEnvironmentVariableW(L"NOM", L"Leurre"); }
+        ~Variable() { SetEnvironmentVariableW(L"NOM", nullptr); }
+    } variable;
+    PlaceProgram(L"T:\\%NOM%\\");
+    PlaceProgram(L"T:\\Z\\");
+
+    // Found by the search, then remembered from an earlier start.
+    const std::string rememberedEntries[] = {"", "Executable=T:\\%NOM%\\\r\n"};
+    for (std::size_t run = 0; run < std::size(rememberedEntries); ++run) {
+        SCOPED_TRACE(rememberedEntries[run]);
+        WriteSettings("[Fambrelune]\r\n" + rememberedEntries[run]);
+
+        ExpectNoErrorBox(RunLauncher());
+
+        const auto starts = record_.Starts(run + 1);
+        ASSERT_EQ(starts.size(), run + 1);
+        EXPECT_EQ(starts.back().program, L"T:\\Z\\Fambrelune.exe");
+        EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Z\\\r\n");
+    }
+}
+
+TEST_F(LauncherTest, RefusedListingsBelowLinkedFoldersDontMultiplyTheSearch)
+{
+    // Each of X1 to X7 holds a folder nobody may list (refused where Wine runs unprivileged; as root
+    // Wine lists it all the same) and six links to the next. Counted against the folders above it,
+    // the refusal searched the tree again through every link: minutes, past the run's time-out.
+    const int levels = 7;
+    std::string script;
+    for (int level = 1; level <= levels; ++level) {
+        const std::string here = "\"$1/X" + std::to_string(level);
+        script += "mkdir -p " + here + "/R\" && chmod 000 " + here + "/R\" && ";
+        for (int link = 1; link <= 6; ++link) {
+            script += "ln -s ../X" + std::to_string(level + 1) + " " + here + "/Lien" + std::to_string(link) + "\" && ";
+        }
+    }
+    script += "mkdir -p \"$1/X" + std::to_string(levels + 1) + "\"";
+    ASSERT_TRUE(RunUnixScript(script, {L"T:\\"}));
+    PlaceProgram(L"T:\\zzz\\");
+
+    const ProgramRun run = RunLauncher();
+
+    ExpectNoErrorBox(run);
+    ExpectStartedFrom(L"T:\\zzz\\");
+    // The work folder must stay removable.
+    EXPECT_TRUE(RunUnixScript("chmod -R u+rwx \"$1\"", {L"T:\\"}));
+}
+
+TEST_F(LauncherTest, FromAShareWhoseRootWineDoesntReportSearchesStartsAndWritesNothing)
+{
+    // Wine reports a program started from \\srv\sh\ as UNC\srv\sh\..., a form with no root.
+    const std::wstring share = NewWorkFolder(L"partage");
+    PlaceProgram(share + L"\\Fambrélune\\");
+    CopyInto(ProgramsFolder() + L"\\Demarreur.exe", share + L"\\Outils\\Demarreur.exe");
+    const std::wstring current = NewWorkFolder(L"courant") + L"\\";
+    PlaceProgram(current);
+    const std::wstring windowsFolder = Environment(L"WINDIR");
+    ASSERT_TRUE(RunUnixScript(
+        "mkdir -p \"$WINEPREFIX/dosdevices/unc/srv\" && ln -s \"$1\" \"$WINEPREFIX/dosdevices/unc/srv/sh\"", {share}));
+
+    const ProgramRun run = RunProgram(L"\\\\srv\\sh\\Outils\\Demarreur.exe", current);
+    EXPECT_TRUE(RunUnixScript("rm -f \"$WINEPREFIX/dosdevices/unc/srv/sh\"", {}));
+
+    EXPECT_FALSE(run.timedOut);
+    ASSERT_EQ(run.errorBoxes.size(), 1u);
+    EXPECT_EQ(run.errorBoxes[0].text,
+              L"Impossible de lancer Fambrélune sur votre support UNC !\nFambrélune n'est pas installé ...");
+    EXPECT_TRUE(record_.Starts(0).empty());
+    for (const std::wstring& folder : {share + L"\\", share + L"\\Outils\\", current, windowsFolder + L"\\"}) {
+        for (const wchar_t* name : {L"Fambrelune.ini", L"UNCFambrelune.ini"}) {
+            EXPECT_FALSE(Exists(folder + name)) << Utf8(folder + name);
+        }
+    }
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(RunLauncherTest, FromAPathOfUnknownFormSearchesStartsAndWritesNothing)
     EXPECT_TRUE(World().foldersListed.empty());
     EXPECT_TRUE(World().fileTests.empty());
     EXPECT_EQ(World().iniWrites, 0u);
-    EXPECT_EQ(World().iniFlushes, 0u);
+    EXPECT_TRUE(World().iniFlushes.empty());
     EXPECT_EQ(World().files.Find(L"C:\\UNCFambrelune.ini"), nullptr);
     ASSERT_EQ(World().errorBoxes.size(), 1u);
     EXPECT_EQ(World().errorBoxes[0].text,

@@ -26,7 +26,7 @@ guest_image_key() {
   { printf '%s\n' "${GUEST_PACKAGES[@]}" "$GUEST_SUITE" "$GUEST_MIRROR" "${GUEST_BOOT_MODULES[@]}" \
       "$GUEST_WINEPREFIX"
     declare -f build_guest_image make_guest_initramfs
-    cat "$GUEST_FILES"/*; } | sha256sum | cut -c1-16
+    cat "$GUEST_FILES"/* scripts/lib/wine.sh; } | sha256sum | cut -c1-16
 }
 
 # The folder of the cached guest image (vmlinuz, initrd.img, root.ext4), built when missing.
@@ -107,11 +107,12 @@ build_guest_image() {
   say "Guest Wine prefix (wineboot inside the emulated machine)"
   local job=$image/prepare-job
   mkdir -p "$job"
+  cp scripts/lib/wine.sh "$job/"
   cat >"$job/job.sh" <<JOB
-export WINEPREFIX=$GUEST_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine wineboot -i
-# Unmanaged windows close at once; managed ones keep a closed box around for about 2 s.
-wine reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f
+WINE=wine WINESERVER=wineserver
+source /job/wine.sh
+use_wine_prefix $GUEST_WINEPREFIX
+initialize_wine_prefix
 # Until the server has ended and written the registry out.
 wineserver -w
 test -f $GUEST_WINEPREFIX/system.reg

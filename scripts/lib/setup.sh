@@ -38,14 +38,19 @@ start_wine() {
 }
 
 # Ends the prefix's wineserver and removes the folder it kept in the system's temporary folder,
-# named after the prefix's device and inode.
+# named after the prefix's device and inode: /tmp/wine-<random>/server-<device>-<inode> from
+# Debian's Wine, /tmp/.wine-<uid>/server-... from upstream's.
 stop_wine() {
   [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] || return 0
-  local server
-  server=/tmp/.wine-$(id -u)/server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")
+  local server folder
+  server=server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")
   "$WINESERVER" -k 2>/dev/null || true
   "$WINESERVER" -w 2>/dev/null || true
-  rm -rf "$server"
+  for folder in /tmp/wine-*/"$server" "/tmp/.wine-$(id -u)/$server"; do
+    [ -d "$folder" ] || continue
+    rm -rf "$folder"
+    rmdir "$(dirname "$folder")" 2>/dev/null || true
+  done
 }
 
 # A virtual display for the programs' error boxes, on the first free display number.

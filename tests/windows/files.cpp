@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,21 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool FolderIsEmpty(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW entry;
+    const platform::win32::UniqueFind listing(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (!listing.IsValid()) {
+        return false;
+    }
+    do {
+        if (std::wstring_view(entry.cFileName) != L"." && std::wstring_view(entry.cFileName) != L"..") {
+            return false;
+        }
+    } while (FindNextFileW(listing.Get(), &entry));
+    return true;
+}
+
 DWORD Attributes(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str());
@@ -147,6 +163,14 @@ void MakeDirectoryLink(const std::wstring& link, const std::wstring& target)
     ASSERT_EQ(GetFileAttributesW(link.c_str()),
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
         << Utf8(link);
+}
+
+std::string MediumLacks(MediumFeature feature)
+{
+    if (Environment(L"WINDOWS_TESTS_MEDIUM") != L"exfat") {
+        return {};
+    }
+    return feature == MediumFeature::Links ? "exFAT has no links" : "exFAT keeps no DOS attributes";
 }
 
 std::wstring SmallFileSystemFolder()

@@ -26,7 +26,8 @@ mount_new_image() {
     MEDIA_LOOPS+=("$loop")
     mount.exfat-fuse "$loop" "$folder" || return 1
   else
-    mkntfs --quiet --fast --force "$image" >/dev/null 2>&1 && ntfs-3g "$image" "$folder" || return 1
+    # With permissions, the read-only attribute (Wine keeps it in the Unix mode) is kept as on Windows.
+    mkntfs --quiet --fast --force "$image" >/dev/null 2>&1 && ntfs-3g -o permissions "$image" "$folder" >/dev/null || return 1
   fi
   MEDIA_MOUNTS+=("$folder")
 }

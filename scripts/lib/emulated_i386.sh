@@ -17,7 +17,8 @@ GUEST_FILES=scripts/lib/emulated-i386
 # The modules the hand-made initramfs loads to reach the root file system, dependencies resolved.
 GUEST_BOOT_MODULES=(virtio_pci virtio_blk crc32c_generic ext4)
 GUEST_WINEPREFIX=/root/wine
-GUEST_BINFMT_NAME=fambrelune-build-i386
+# Its own name for each build: builds in other clones on this host register and remove theirs.
+GUEST_BINFMT_NAME=fambrelune-build-i386-$$
 
 install_guest_host_packages() { install_packages "${GUEST_HOST_PACKAGES[@]}"; }
 
@@ -35,7 +36,13 @@ prepare_guest_image() {
   local cache=build/emulated-i386
   [ -n "$GUEST_MIRROR" ] || { echo "The host's apt sources name no Debian mirror for the guest." >&2; return 1; }
   GUEST_IMAGE=$PWD/$cache/$(guest_image_key)
+  # One build at a time in this clone: a second run waits for the image the first is making.
+  mkdir -p build
+  local lock
+  exec {lock}<build
+  flock "$lock"
   if [ -f "$GUEST_IMAGE/ready" ]; then
+    exec {lock}<&-
     echo "Guest image: $GUEST_IMAGE (cached)"
     return 0
   fi
@@ -47,6 +54,7 @@ prepare_guest_image() {
   # A failed build leaves no "ready", so the next run starts afresh.
   (build_guest_image "$GUEST_IMAGE")
   touch "$GUEST_IMAGE/ready"
+  exec {lock}<&-
   echo "Guest image built in $((SECONDS - started)) s: $GUEST_IMAGE"
 }
 

@@ -65,7 +65,8 @@ GUEST_BUILD_ROOT=""
 # The build's EXIT trap, failed or not: the binfmt_misc entry goes, and what the build left behind.
 undo_guest_build() {
   [ -e "$BINFMT/$GUEST_BINFMT_NAME" ] && echo -1 >"$BINFMT/$GUEST_BINFMT_NAME"
-  [ -n "$BINFMT_MOUNTED_HERE" ] && umount "$BINFMT"
+  # Unmounting would remove the entries of builds running in other clones too.
+  [ -n "$BINFMT_MOUNTED_HERE" ] && [ -z "$(ls "$BINFMT" | grep -Evx 'register|status')" ] && umount "$BINFMT"
   [ -n "$GUEST_BUILD_ROOT" ] && rm -rf "$GUEST_BUILD_ROOT"
   return 0
 }

@@ -17,7 +17,8 @@ GUEST_FILES=scripts/lib/emulated-i386
 # The modules the hand-made initramfs loads to reach the root file system, dependencies resolved.
 GUEST_BOOT_MODULES=(virtio_pci virtio_blk crc32c_generic ext4)
 GUEST_WINEPREFIX=/root/wine
-GUEST_BINFMT_NAME=fambrelune-build-i386
+# Its own name for each build: builds in other clones on this host register and remove theirs.
+GUEST_BINFMT_NAME=fambrelune-build-i386-$$
 
 install_guest_host_packages() { install_packages "${GUEST_HOST_PACKAGES[@]}"; }
 
@@ -26,7 +27,7 @@ guest_image_key() {
   { printf '%s\n' "${GUEST_PACKAGES[@]}" "$GUEST_SUITE" "$GUEST_MIRROR" "${GUEST_BOOT_MODULES[@]}" \
       "$GUEST_WINEPREFIX"
     declare -f build_guest_image make_guest_initramfs
-    cat "$GUEST_FILES"/*; } | sha256sum | cut -c1-16
+    cat "$GUEST_FILES"/* scripts/lib/wine.sh; } | sha256sum | cut -c1-16
 }
 
 # The folder of the cached guest image (vmlinuz, initrd.img, root.ext4), built when missing.
@@ -35,7 +36,13 @@ prepare_guest_image() {
   local cache=build/emulated-i386
   [ -n "$GUEST_MIRROR" ] || { echo "The host's apt sources name no Debian mirror for the guest." >&2; return 1; }
   GUEST_IMAGE=$PWD/$cache/$(guest_image_key)
+  # One build at a time in this clone: a second run waits for the image the first is making.
+  mkdir -p build
+  local lock
+  exec {lock}<build
+  flock "$lock"
   if [ -f "$GUEST_IMAGE/ready" ]; then
+    exec {lock}<&-
     echo "Guest image: $GUEST_IMAGE (cached)"
     return 0
   fi
@@ -47,6 +54,7 @@ prepare_guest_image() {
   # A failed build leaves no "ready", so the next run starts afresh.
   (build_guest_image "$GUEST_IMAGE")
   touch "$GUEST_IMAGE/ready"
+  exec {lock}<&-
   echo "Guest image built in $((SECONDS - started)) s: $GUEST_IMAGE"
 }
 
@@ -57,7 +65,8 @@ GUEST_BUILD_ROOT=""
 # The build's EXIT trap, failed or not: the binfmt_misc entry goes, and what the build left behind.
 undo_guest_build() {
   [ -e "$BINFMT/$GUEST_BINFMT_NAME" ] && echo -1 >"$BINFMT/$GUEST_BINFMT_NAME"
-  [ -n "$BINFMT_MOUNTED_HERE" ] && umount "$BINFMT"
+  # Unmounting would remove the entries of builds running in other clones too.
+  [ -n "$BINFMT_MOUNTED_HERE" ] && [ -z "$(ls "$BINFMT" | grep -Evx 'register|status')" ] && umount "$BINFMT"
   [ -n "$GUEST_BUILD_ROOT" ] && rm -rf "$GUEST_BUILD_ROOT"
   return 0
 }
@@ -107,11 +116,12 @@ build_guest_image() {
   say "Guest Wine prefix (wineboot inside the emulated machine)"
   local job=$image/prepare-job
   mkdir -p "$job"
+  cp scripts/lib/wine.sh "$job/"
   cat >"$job/job.sh" <<JOB
-export WINEPREFIX=$GUEST_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine wineboot -i
-# Unmanaged windows close at once; managed ones keep a closed box around for about 2 s.
-wine reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f
+WINE=wine WINESERVER=wineserver
+source /job/wine.sh
+use_wine_prefix $GUEST_WINEPREFIX
+initialize_wine_prefix
 # Until the server has ended and written the registry out.
 wineserver -w
 test -f $GUEST_WINEPREFIX/system.reg

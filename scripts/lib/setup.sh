@@ -3,9 +3,10 @@
 
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
+source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
 REQUIRED_PACKAGES=(cmake make g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
   binutils-mingw-w64-x86-64 googletest libgtest-dev wine wine64 xvfb xdotool zip python3 clang-format
-  osslsigncode openssl acl)
+  osslsigncode openssl acl exfatprogs exfat-fuse ntfs-3g genisoimage fuseiso)
 
 say() { printf '\n== %s\n' "$*"; }
 
@@ -26,21 +27,30 @@ install_packages() {
   $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# A fresh Wine prefix at $1, its wineserver kept alive until stop_wine. THROWAWAY_WINE_PREFIX names
-# it as the one prefix where the test programs may wipe the application's settings and map drives.
+# A fresh Wine prefix at $1, its wineserver kept alive until stop_wine.
 start_wine() {
-  export WINEPREFIX=$1 THROWAWAY_WINE_PREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  use_wine_prefix "$1"
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   say "Preparing the Wine prefix $WINEPREFIX"
   "$WINESERVER" -p
-  "$WINE" wineboot -i >/dev/null 2>&1
-  # Unmanaged windows close at once; managed ones keep a closed box around for about 2 s.
-  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  initialize_wine_prefix
 }
 
+# Ends the prefix's wineserver and removes the folder it kept in the system's temporary folder,
+# named after the prefix's device and inode: /tmp/wine-<random>/server-<device>-<inode> from
+# Debian's Wine, /tmp/.wine-<uid>/server-... from upstream's.
 stop_wine() {
-  [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null || true
+  [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] || return 0
+  local server folder
+  server=server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")
+  "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+  for folder in /tmp/wine-*/"$server" "/tmp/.wine-$(id -u)/$server"; do
+    [ -d "$folder" ] || continue
+    rm -rf "$folder"
+    rmdir "$(dirname "$folder")" 2>/dev/null || true
+  done
 }
 
 # A virtual display for the programs' error boxes, on the first free display number.

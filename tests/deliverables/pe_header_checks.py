@@ -10,6 +10,8 @@ from pathlib import Path
 
 MACHINES = {"i386": 0x014C, "x86-64": 0x8664}
 GUI_SUBSYSTEM = 2
+# Windows Vista: the programs call what it brought, so an older Windows must refuse them.
+MINIMUM_WINDOWS = (6, 0)
 MAX_SIZE = 256 * 1024
 # DLLs every supported Windows has; anything else would have to be shipped beside the program.
 SYSTEM_DLLS = {
@@ -31,6 +33,8 @@ class PeFile:
          optional_size, _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         magic = struct.unpack_from("<H", data, optional)[0]
+        self.os_version = struct.unpack_from("<HH", data, optional + 40)
+        self.subsystem_version = struct.unpack_from("<HH", data, optional + 48)
         self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
         directories = optional + (96 if magic == 0x10B else 112)
         directory_count = struct.unpack_from("<I", data, directories - 4)[0]
@@ -98,6 +102,9 @@ def checks(program, machine, source_folder):
     yield (pe.machine == MACHINES[machine], f"machine is {machine}",
            machine_names.get(pe.machine, f"{pe.machine:#x}"))
     yield pe.subsystem == GUI_SUBSYSTEM, "GUI subsystem", f"subsystem {pe.subsystem}"
+    versions = f"subsystem {'.'.join(map(str, pe.subsystem_version))}, OS {'.'.join(map(str, pe.os_version))}"
+    yield (pe.subsystem_version == MINIMUM_WINDOWS and pe.os_version == MINIMUM_WINDOWS,
+           "needs Windows Vista (subsystem and OS versions 6.0)", versions)
     dlls = pe.imported_dlls()
     foreign = [dll for dll in dlls if dll.lower() not in SYSTEM_DLLS]
     yield not foreign, "imports only DLLs that come with Windows", ", ".join(foreign or dlls)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,21 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool FolderIsEmpty(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW entry;
+    const platform::win32::UniqueFind listing(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (!listing.IsValid()) {
+        return false;
+    }
+    do {
+        if (std::wstring_view(entry.cFileName) != L"." && std::wstring_view(entry.cFileName) != L"..") {
+            return false;
+        }
+    } while (FindNextFileW(listing.Get(), &entry));
+    return true;
+}
+
 DWORD Attributes(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str());
@@ -164,6 +180,14 @@ bool RunUnixScript(const std::string& script, const std::vector<std::wstring>& p
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return Exists(doneFile);
+}
+
+std::string MediumLacks(MediumFeature feature)
+{
+    if (Environment(L"WINDOWS_TESTS_MEDIUM") != L"exfat") {
+        return {};
+    }
+    return feature == MediumFeature::Links ? "exFAT has no links" : "exFAT keeps no DOS attributes";
 }
 
 std::wstring SmallFileSystemFolder()

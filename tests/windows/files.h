@@ -22,6 +22,7 @@ void CreateFolders(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);  // empty when missing
 bool Exists(const std::wstring& path);
+bool FolderIsEmpty(const std::wstring& folder);
 DWORD Attributes(const std::wstring& path);
 void SetAttributes(const std::wstring& path, DWORD attributes);
 void CopyInto(const std::wstring& from, const std::wstring& to);
@@ -35,6 +36,13 @@ void MakeFileLink(const std::wstring& link, const std::wstring& target);
 bool RunUnixScript(const std::string& script, const std::vector<std::wstring>& paths);
 // Whether both paths lead to the very same file.
 bool SameFile(const std::wstring& one, const std::wstring& other);
+
+// What some tests need of the medium their work folder is on. scripts/test names that medium in
+// WINDOWS_TESTS_MEDIUM when it isn't the host's own disk: exFAT ("exfat") has no links and keeps no
+// DOS attributes; NTFS ("ntfs") has both.
+enum class MediumFeature { Links, DosAttributes };
+// Why the work folder's medium lacks the feature, for the test to say skipped; empty when it has it.
+std::string MediumLacks(MediumFeature feature);
 
 // The folder of a small file system that the run prepared, to be filled up; empty when there is none.
 std::wstring SmallFileSystemFolder();

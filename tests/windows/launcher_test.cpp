@@ -368,6 +368,9 @@ TEST_F(LauncherTest, SearchesTheDriveWhenTheRememberedFolderIsStale)
 
 TEST_F(LauncherTest, SearchesHiddenAndSystemFoldersInTheListingsOrder)
 {
+    if (const std::string why = MediumLacks(MediumFeature::DosAttributes); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     PlaceProgram(L"T:\\Cache\\Systeme\\");
     PlaceProgram(L"T:\\Visible\\");
     SetAttributes(L"T:\\Cache", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
@@ -432,6 +435,9 @@ TEST_F(LauncherTest, ConvertsAnAnsiSettingsFileWhenTheFolderNeedsIt)
 
 TEST_F(LauncherTest, ConvertsTheSettingsFileWithoutHarmingIt)
 {
+    if (const std::string why = MediumLacks(MediumFeature::DosAttributes); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     const std::string ansiSettings = "; r\xE9glages du support\r\n[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
     const std::wstring folder = L"T:\\Ελληνικά\\";
     PlaceProgram(folder);
@@ -476,6 +482,9 @@ TEST_F(LauncherTest, ConvertsTheSettingsFileWithoutHarmingIt)
 // it: a leftover that is a link, or a folder, stays as it is, and the conversion goes on beside it.
 TEST_F(LauncherTest, ConvertsBesideALeftoverThatIsALinkOrAFolder)
 {
+    if (const std::string why = MediumLacks(MediumFeature::Links); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     const std::string ansiSettings = "[Notes]\r\nTexte=1\r\n[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
     const std::wstring folder = L"T:\\Ελληνικά\\";
     const std::wstring outside = NewWorkFolder(L"dehors") + L"\\Précieux.txt";
@@ -521,6 +530,9 @@ TEST_F(LauncherTest, ConvertsBesideALeftoverThatIsALinkOrAFolder)
 // it stays a link, its target whole; the program still starts.
 TEST_F(LauncherTest, LeavesASettingsFileThatIsALinkAlone)
 {
+    if (const std::string why = MediumLacks(MediumFeature::Links); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     const std::string settings = "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
     const std::wstring target = NewWorkFolder(L"dehors") + L"\\Fambrelune.ini";
     WriteBytes(target, settings);
@@ -651,6 +663,9 @@ TEST_F(LauncherTest, TellsApartTwoFileSystemsMountedInsideTheDrive)
 
 TEST_F(LauncherTest, LinksLeadingBackIntoTheDriveDontTrapTheSearch)
 {
+    if (const std::string why = MediumLacks(MediumFeature::Links); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     CreateFolders(L"T:\\A\\B");
     MakeDirectoryLink(L"T:\\A\\Boucle1", L"T:\\");
     MakeDirectoryLink(L"T:\\A\\Boucle2", L"T:\\");
@@ -664,6 +679,9 @@ TEST_F(LauncherTest, LinksLeadingBackIntoTheDriveDontTrapTheSearch)
 
 TEST_F(LauncherTest, AFolderFirstReachedThroughALongLinkIsSearchedAgainByItsOwnPath)
 {
+    if (const std::string why = MediumLacks(MediumFeature::Links); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     // Through the link, T:\\<200 A>\\<100 B>\\*.* is beyond the path limit; T:\\Z\\<100 B>\\*.* isn't.
     const std::wstring folder = L"T:\\Z\\" + std::wstring(100, L'B') + L"\\";
     PlaceProgram(folder);

@@ -30,12 +30,12 @@ struct UnixDrive {
 };
 
 // Maps the letter to the Unix folder, or removes its mapping when the folder is empty.
-void DefineDrive(wchar_t letter, const std::string& unixFolder)
+void DefineDrive(wchar_t letter, const std::string& unixFolder, UINT type)
 {
     std::vector<char> request(sizeof(UnixDrive) + unixFolder.size() + 1);
     auto& drive = *reinterpret_cast<UnixDrive*>(request.data());
     drive.letter = static_cast<WCHAR>(towlower(letter));
-    drive.type = unixFolder.empty() ? DRIVE_NO_ROOT_DIR : DRIVE_FIXED;
+    drive.type = unixFolder.empty() ? DRIVE_NO_ROOT_DIR : type;
     drive.size = static_cast<ULONG>(unixFolder.empty() ? sizeof(UnixDrive) : request.size());
     if (!unixFolder.empty()) {
         drive.mountPointOffset = sizeof(UnixDrive);
@@ -90,19 +90,19 @@ void StartUnixProgram(const std::wstring& program, const std::string& commandLin
     const UniqueObject process(started.hProcess), thread(started.hThread);
 }
 
-MappedDrive::MappedDrive(wchar_t letter, const std::wstring& folder) : letter_(letter)
+MappedDrive::MappedDrive(wchar_t letter, const std::wstring& folder, UINT type) : letter_(letter)
 {
     const std::string unixFolder = UnixPath(folder);
     if (unixFolder.empty()) {
         ADD_FAILURE() << "Wine gives " << Utf8(folder) << " no Unix path";
         return;
     }
-    DefineDrive(letter, unixFolder);
+    DefineDrive(letter, unixFolder, type);
 }
 
 MappedDrive::~MappedDrive()
 {
-    DefineDrive(letter_, "");
+    DefineDrive(letter_, "", DRIVE_NO_ROOT_DIR);
 }
 
 }  // namespace windows_tests

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/win32/windows.h"
+
 namespace windows_tests {
 
 // The Unix path Wine gives a Windows path; empty when this is no Wine or Wine has none for it.
@@ -17,10 +19,11 @@ std::string UnixArgument(const std::string& text);
 // doesn't wait: Wine doesn't follow a Unix program to its end.
 void StartUnixProgram(const std::wstring& program, const std::string& commandLine);
 
-// A folder seen as a drive letter, for as long as the object lives.
+// A folder seen as a drive letter of the given type (DRIVE_FIXED, DRIVE_CDROM), for as long as the
+// object lives.
 class MappedDrive {
 public:
-    MappedDrive(wchar_t letter, const std::wstring& folder);
+    MappedDrive(wchar_t letter, const std::wstring& folder, UINT type = DRIVE_FIXED);
     ~MappedDrive();
     MappedDrive(const MappedDrive&) = delete;
     MappedDrive& operator=(const MappedDrive&) = delete;

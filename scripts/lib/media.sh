@@ -5,7 +5,6 @@
 
 MEDIA_MOUNTS=()
 MEDIA_LOOPS=()
-SKIPPED=77
 # Set by each medium's run for the summary: how many tests passed and were skipped.
 MEDIUM_COUNTS=""
 

@@ -9,6 +9,8 @@ REQUIRED_PACKAGES=(cmake make g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binuti
   osslsigncode openssl acl exfatprogs exfat-fuse ntfs-3g genisoimage fuseiso)
 
 say() { printf '\n== %s\n' "$*"; }
+# The exit status of a layer the host can't run, which the summary shows as skipped.
+SKIPPED=77
 
 install_requirements() { install_packages "${REQUIRED_PACKAGES[@]}"; }
 

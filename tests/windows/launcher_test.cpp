@@ -743,11 +743,31 @@ TEST_F(LauncherTest, NeverTakesAFolderWhosePathTheShellWouldExpand)
     }
 }
 
-TEST_F(LauncherTest, RefusedListingsBelowLinkedFoldersDontMultiplyTheSearch)
+// Under root Wine lists a folder of mode 000 all the same: refusals are real only where Wine runs as
+// another user, as scripts/test runs these tests, with WINDOWS_TESTS_UNPRIVILEGED set.
+class UnprivilegedLauncherTest : public LauncherTest {
+protected:
+    void SetUp() override
+    {
+        if (Environment(L"WINDOWS_TESTS_UNPRIVILEGED").empty()) {
+            GTEST_SKIP() << "needs Wine run as a user other than root (WINDOWS_TESTS_UNPRIVILEGED)";
+        }
+        LauncherTest::SetUp();
+    }
+
+    static DWORD ListingError(const std::wstring& folder)
+    {
+        WIN32_FIND_DATAW found;
+        const UniqueFind find(FindFirstFileW((folder + L"*").c_str(), &found));
+        return find.IsValid() ? ERROR_SUCCESS : GetLastError();
+    }
+};
+
+TEST_F(UnprivilegedLauncherTest, RefusedListingsBelowLinkedFoldersDontMultiplyTheSearch)
 {
-    // Each of X1 to X7 holds a folder nobody may list (refused where Wine runs unprivileged; as root
-    // Wine lists it all the same) and six links to the next. Counted against the folders above it,
-    // the refusal searched the tree again through every link: minutes, past the run's time-out.
+    // Each of X1 to X7 holds a folder nobody may list and six links to the next. Counted against the
+    // folders above it, the refusal searched the tree again through every link: minutes, past the
+    // run's time-out.
     const int levels = 7;
     std::string script;
     for (int level = 1; level <= levels; ++level) {
@@ -760,6 +780,7 @@ TEST_F(LauncherTest, RefusedListingsBelowLinkedFoldersDontMultiplyTheSearch)
     script += "mkdir -p \"$1/X" + std::to_string(levels + 1) + "\"";
     ASSERT_TRUE(RunUnixScript(script, {L"T:\\"}));
     PlaceProgram(L"T:\\zzz\\");
+    ASSERT_EQ(ListingError(L"T:\\X1\\R\\"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 
     const ProgramRun run = RunLauncher();
 

@@ -8,6 +8,7 @@
 namespace windows_tests {
 
 using platform::win32::UniqueFile;
+using platform::win32::UniqueFind;
 using platform::win32::UniqueHandle;
 using platform::win32::UniqueKey;
 

@@ -187,7 +187,15 @@ std::string MediumLacks(MediumFeature feature)
     if (Environment(L"WINDOWS_TESTS_MEDIUM") != L"exfat") {
         return {};
     }
-    return feature == MediumFeature::Links ? "exFAT has no links" : "exFAT keeps no DOS attributes";
+    switch (feature) {
+        case MediumFeature::Links:
+            return "exFAT has no links";
+        case MediumFeature::DosAttributes:
+            return "exFAT keeps no DOS attributes";
+        case MediumFeature::Fifos:
+            return "exFAT holds no FIFOs";
+    }
+    return {};
 }
 
 std::wstring SmallFileSystemFolder()

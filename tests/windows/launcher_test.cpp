@@ -202,7 +202,10 @@ TEST_F(LauncherTest, AKillAtAnyMomentOfTheWriteBackLeavesTheOldOrTheNewFile)
             const std::string now = ReadBytes(L"T:\\Fambrelune.ini");
             EXPECT_TRUE(now == old || now == written) << now.size() << " bytes, killed: " << killed;
             for (const std::wstring& name : RootNames()) {
+                // FUSE keeps a deleted file that is still open under a hidden name of its own until
+                // it is closed: a copy the killed run marked to go, on the exFAT and NTFS images.
                 const bool expected = name == L"Fambrelune.ini" || name.starts_with(L"Fambrelune.ini.new") ||
+                                      name.starts_with(L".fuse_hidden") ||
                                       (Attributes(L"T:\\" + name) & FILE_ATTRIBUTE_DIRECTORY) != 0;
                 EXPECT_TRUE(expected) << Utf8(name);
                 if (name.starts_with(L"Fambrelune.ini.new")) {
@@ -227,6 +230,7 @@ TEST_F(LauncherTest, LeavesTheSettingsFileAsItWasWhenTheWriteWouldHarmIt)
         std::function<void()> arrange;
         std::wstring file;  // the file that must keep its bytes
         std::string bytes;
+        bool needsLinks = false;
     };
     // Read as UTF-8, "Renée" in Latin-1 would come back with U+FFFD in place of its é.
     const std::string utf8WithLatin1 =
@@ -247,10 +251,13 @@ TEST_F(LauncherTest, LeavesTheSettingsFileAsItWasWhenTheWriteWouldHarmIt)
              }
              ASSERT_EQ(RootNames().size(), 2u);
          },
-         L"T:\\fambrelune.INI", settings},
+         L"T:\\fambrelune.INI", settings, true},
     };
     std::size_t starts = 0;
     for (const Case& c : cases) {
+        if (c.needsLinks && !MediumLacks(MediumFeature::Links).empty()) {
+            continue;
+        }
         for (const std::wstring& folder : {std::wstring(L"T:\\Nouveau\\"), std::wstring(L"T:\\Ελληνικά\\")}) {
             SCOPED_TRACE(std::string(c.name) + ", " + Utf8(folder));
             drive_.reset();
@@ -275,6 +282,9 @@ TEST_F(LauncherTest, LeavesTheSettingsFileAsItWasWhenTheWriteWouldHarmIt)
 // A hard link's other name keeps its bytes: the new file takes the settings file's name alone.
 TEST_F(LauncherTest, WritingTheSettingsFileLeavesAHardLinksOtherNameAsItWas)
 {
+    if (const std::string why = MediumLacks(MediumFeature::Links); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     const std::string settings = "[Notes]\nTexte=1\n[Fambrelune]\nExecutable=T:\\Ancien\\\n";
     const std::wstring outside = NewWorkFolder(L"dehors") + L"\\Fambrelune.ini";
     WriteBytes(outside, settings);
@@ -694,6 +704,9 @@ TEST_F(LauncherTest, AFolderFirstReachedThroughALongLinkIsSearchedAgainByItsOwnP
 
 TEST_F(LauncherTest, PassesOverAProgramThatIsNoFile)
 {
+    if (const std::string why = MediumLacks(MediumFeature::Fifos); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     // Listed as a file, refused by the test before the start: the search goes on.
     CreateFolders(L"T:\\A");
     ASSERT_TRUE(RunUnixScript("mkfifo \"$1/Fambrelune.exe\"", {L"T:\\A"}));

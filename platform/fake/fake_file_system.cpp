@@ -101,6 +101,16 @@ std::wstring FileSystem::Absolute(const std::wstring& path) const
     return currentFolder_ + L"\\" + path;
 }
 
+FileSystem::Place FileSystem::NewPlace(const std::wstring& path)
+{
+    const std::wstring absolute = Absolute(path);
+    const auto nameStart = absolute.rfind(L'\\');
+    if (nameStart == std::wstring::npos) {
+        return {nullptr, absolute};
+    }
+    return {Find(absolute.substr(0, nameStart + 1)), absolute.substr(nameStart + 1)};
+}
+
 Node* FileSystem::FindDrive(const std::wstring& letter)
 {
     return Named(drives_, letter);
@@ -193,14 +203,12 @@ void FileSystem::Change()
 Node* FileSystem::CreateNew(const std::wstring& path, const std::string& content, FileAttributes attributes)
 {
     Change();
-    const std::wstring absolute = Absolute(path);
-    const auto nameStart = absolute.rfind(L'\\');
-    Node* folder = Find(absolute.substr(0, nameStart + 1));
-    if (FindEntry(absolute) != nullptr || folder == nullptr || !folder->IsFolder() ||
+    const auto [folder, name] = NewPlace(path);
+    if (FindEntry(path) != nullptr || folder == nullptr || !folder->IsFolder() ||
         content.size() > spaceLeft.value_or(content.size())) {
         return nullptr;
     }
-    folder->children.push_back(NewNode(absolute.substr(nameStart + 1), attributes, folder, nextIdentity_++));
+    folder->children.push_back(NewNode(name, attributes, folder, nextIdentity_++));
     folder->children.back()->content = content;
     if (spaceLeft) {
         *spaceLeft -= content.size();
@@ -255,11 +263,9 @@ void FileSystem::MoveOver(const std::wstring& from, const std::wstring& to)
 void FileSystem::MoveTo(const std::wstring& from, const std::wstring& to)
 {
     Change();
-    const std::wstring absolute = Absolute(to);
-    const auto nameStart = absolute.rfind(L'\\');
-    Node* folder = Find(absolute.substr(0, nameStart + 1));
+    const auto [folder, name] = NewPlace(to);
     std::unique_ptr<Node> moved = Detached(*FindEntry(from));
-    moved->name = absolute.substr(nameStart + 1);
+    moved->name = name;
     moved->parent = folder;
     folder->children.push_back(std::move(moved));
 }
@@ -272,13 +278,11 @@ void FileSystem::MakeUnlistable(const std::wstring& path)
 bool FileSystem::CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
 {
     const Node* source = Find(from);
-    const std::wstring absolute = Absolute(to);
-    const auto nameStart = absolute.rfind(L'\\');
-    Node* folder = nameStart == std::wstring::npos ? nullptr : Find(absolute.substr(0, nameStart + 1));
+    const auto [folder, name] = NewPlace(to);
     if (source == nullptr || source->IsFolder() || Find(to) != nullptr || folder == nullptr || !folder->IsFolder()) {
         return false;
     }
-    folder->children.push_back(NewNode(absolute.substr(nameStart + 1), source->attributes, folder, nextIdentity_++));
+    folder->children.push_back(NewNode(name, source->attributes, folder, nextIdentity_++));
     Node& copy = *folder->children.back();
     // Writes as much as there is space for; false when that isn't all.
     const auto write = [this](const std::string& data, std::string& into) {

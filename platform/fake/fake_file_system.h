@@ -90,6 +90,12 @@ public:
     std::optional<std::size_t> spaceLeft;
 
 private:
+    // Where a new entry at `path` goes: its folder (null when there is none) and its name.
+    struct Place {
+        Node* folder;
+        std::wstring name;
+    };
+    Place NewPlace(const std::wstring& path);
     Node* FindDrive(const std::wstring& letter);
     Node& Create(const std::wstring& path, FileAttributes attributes);
     std::wstring Absolute(const std::wstring& path) const;

@@ -5,8 +5,8 @@
 // files, a medium that fills up. Where it follows Wine instead, as the Windows-side tests run under
 // Wine and the programs must hold there too, the place says "Wine's way": deleting through a link
 // deletes its target, and a replace over a link deletes the target too. Listings come in the order
-// entries were added, which a test sets: Windows (NTFS) and Wine sort them by name, FAT keeps the
-// order of creation, and the programs depend on none of these.
+// entries were added, which a test chooses: NTFS and Wine sort them by name without regard to letter
+// case, FAT keeps the order of creation.
 
 #include <cstddef>
 #include <cstdint>

@@ -15,8 +15,6 @@
 
 namespace platform::fake {
 
-// Names compared the way Windows file systems and the registry do: without regard to letter case.
-std::wstring Folded(const std::wstring& name);
 struct ShellStart {
     std::wstring file;
     std::wstring folder;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace launcher {
 
 namespace {
@@ -15,17 +17,6 @@ const std::wstring kVolumePrefix = L"\\\\?\\Volume{";
 bool IsLetter(wchar_t character)
 {
     return (character >= L'A' && character <= L'Z') || (character >= L'a' && character <= L'z');
-}
-
-wchar_t FoldedAscii(wchar_t character)
-{
-    return character >= L'a' && character <= L'z' ? static_cast<wchar_t>(character - 0x20) : character;
-}
-
-bool SameIgnoringCase(const std::wstring& one, const std::wstring& other)
-{
-    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
-                      [](wchar_t a, wchar_t b) { return FoldedAscii(a) == FoldedAscii(b); });
 }
 
 bool StartsWithDriveLetter(const std::wstring& path, std::size_t at)
@@ -93,7 +84,7 @@ std::wstring OnDrive(const std::wstring& folder, const std::wstring& driveRoot)
 {
     const std::size_t drivePart = DrivePartLength(folder);
     if (drivePart != 0 && drivePart < folder.size() && folder[drivePart] == L'\\' &&
-        SameIgnoringCase(folder.substr(0, drivePart + 1), driveRoot)) {
+        platform::CompareNames(folder.substr(0, drivePart + 1), driveRoot) == 0) {
         return folder;
     }
     const std::size_t restStart = folder.find_first_not_of(L'\\', drivePart);

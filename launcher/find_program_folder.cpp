@@ -3,6 +3,7 @@
 #include "launcher/program_file.h"
 #include "launcher/search_guard.h"
 #include "platform/folder_listing.h"
+#include "platform/paths.h"
 
 namespace launcher {
 
@@ -14,7 +15,7 @@ using VisitEnd = SearchGuard::VisitEnd;
 
 bool LeadsToSubfolder(const DirectoryEntry& entry)
 {
-    return entry.IsDirectory() && entry.name != L"." && entry.name != L"..";
+    return entry.attributes.IsDirectory() && entry.name != L"." && entry.name != L"..";
 }
 
 // Depth-first, in pre-order and in the file system's own order; the first hit ends the search.

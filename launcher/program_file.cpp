@@ -1,7 +1,6 @@
 #include "launcher/program_file.h"
 
-#include "platform/files.h"
-#include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "platform/shell.h"
 
 namespace launcher {

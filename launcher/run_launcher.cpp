@@ -10,8 +10,8 @@
 #include "launcher/settings_file.h"
 #include "platform/error_box.h"
 #include "platform/exception.h"
-#include "platform/files.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/program.h"
 #include "platform/shell.h"
 

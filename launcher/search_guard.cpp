@@ -33,7 +33,7 @@ void SearchGuard::EnterRoot(const std::wstring& root)
 
 SearchGuard::Admission SearchGuard::Enter(const std::wstring& folder, const platform::DirectoryEntry& entry)
 {
-    const bool throughLink = entry.IsReparsePoint();
+    const bool throughLink = entry.attributes.IsReparsePoint();
     if (!identifying_) {
         if (!throughLink) {
             path_.push_back({folder.size(), entry.fileId});

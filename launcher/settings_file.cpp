@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/exception.h"
-#include "platform/file_operations.h"
-#include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/whole_files.h"
 
 namespace launcher {
 
@@ -24,7 +24,7 @@ const std::wstring kNoValue = L"\n";
 // The settings file as it was before the write.
 struct KeptFile {
     bool existed = false;
-    std::uint32_t attributes = 0;
+    platform::FileAttributes attributes;
     std::string bytes;
 };
 
@@ -40,9 +40,9 @@ std::optional<KeptFile> Keep(const std::wstring& path)
     }
     // A read-only file stays as it is, also where the system would let it be written; a link is
     // neither written through nor replaced, whatever it leads to.
-    constexpr std::uint32_t kLeftAlone =
-        platform::kReadOnlyAttribute | platform::DirectoryEntry::kDirectory | platform::DirectoryEntry::kReparsePoint;
-    if ((entry->attributes & kLeftAlone) != 0) {
+    using platform::FileAttributes;
+    if (entry->attributes.HasAny(FileAttributes::kReadOnly | FileAttributes::kDirectory |
+                                 FileAttributes::kReparsePoint)) {
         return std::nullopt;
     }
     // What can't be read whole can't be checked in the copy either.
@@ -75,13 +75,15 @@ std::string CopyContent(const KeptFile& kept, const std::wstring& value)
     return kUtf16Mark + platform::ToUtf16LittleEndian(platform::FromAnsiCodePage(kept.bytes));
 }
 
-std::uint32_t KeptAttributes(const KeptFile& kept)
+platform::FileAttributes KeptAttributes(const KeptFile& kept)
 {
-    return kept.attributes & (platform::kHiddenAttribute | platform::kSystemAttribute | platform::kArchiveAttribute);
+    using platform::FileAttributes;
+    return {kept.attributes.mask & (FileAttributes::kHidden | FileAttributes::kSystem | FileAttributes::kArchive)};
 }
 
 // Beside the file, under the first name nothing holds: what an earlier run left is never touched.
-std::optional<std::wstring> CreateBeside(const std::wstring& path, const std::string& bytes, std::uint32_t attributes)
+std::optional<std::wstring> CreateBeside(const std::wstring& path, const std::string& bytes,
+                                         platform::FileAttributes attributes)
 {
     for (unsigned number = 1; number <= kMostCopyNames; ++number) {
         const std::wstring name = path + kCopySuffix + (number == 1 ? L"" : L"." + platform::Decimal(number));

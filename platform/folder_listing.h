@@ -1,36 +1,24 @@
 #pragma once
 
+// A folder's entries, and what makes a folder the same folder whatever path leads to it.
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/paths.h"
 
 namespace platform {
 
 struct DirectoryEntry {
-    static constexpr std::uint32_t kDirectory = 0x10;
-    static constexpr std::uint32_t kReparsePoint = 0x400;
-
     std::wstring name;
-    std::uint32_t attributes = 0;
+    FileAttributes attributes;
     // The entry's file id on the listed folder's volume, as the folder's identity gives it; all
     // zero where the listing gives none. A link's may be its own or its target's, as systems differ.
     std::array<std::uint8_t, 16> fileId{};
-
-    bool IsDirectory() const { return (attributes & kDirectory) != 0; }
-    // Junctions, symbolic links and mount points: the only way a folder can lead back into a tree.
-    bool IsReparsePoint() const { return (attributes & kReparsePoint) != 0; }
 };
-
-// The system's path limit in UTF-16 code units, terminating NUL included; a longer search pattern
-// can't be listed, here as on Windows without long-path support.
-inline bool FitsPathLimit(const std::wstring& path)
-{
-    return Utf16Length(path) + 1 <= 260;
-}
 
 // Lists every entry of a folder (ending with a backslash) as the pattern "*.*" would: hidden, system
 // and directory entries included, in the file system's own order, with their file ids when asked

@@ -29,6 +29,16 @@ std::wstring Decimal(unsigned number)
     return digits;
 }
 
+std::wstring Hexadecimal(std::uint64_t number)
+{
+    std::wstring digits(16, L'0');
+    for (wchar_t& digit : digits) {
+        digit = L"0123456789ABCDEF"[number >> 60];
+        number <<= 4;
+    }
+    return digits;
+}
+
 std::size_t Utf16Length(const std::wstring& text)
 {
     // Only a 32-bit wchar_t has bits above the sixteenth: those characters take a surrogate pair.

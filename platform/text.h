@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -23,16 +24,21 @@ std::wstring FromAnsiCodePage(const std::string& narrow);
 std::string ToUtf16LittleEndian(const std::wstring& text);
 std::wstring FromUtf16LittleEndian(const std::string& bytes);
 
-// The number in decimal digits. std::to_wstring would bring the C library's formatted output into
-// the programs, a tenth of their size.
+// The number in decimal digits, and in sixteen hexadecimal ones (capitals). std::to_wstring would
+// bring the C library's formatted output into the programs, a tenth of their size.
 std::wstring Decimal(unsigned number);
+std::wstring Hexadecimal(std::uint64_t number);
 
 // The text's length in UTF-16 code units, the measure of the system's limits. A character beyond
 // U+FFFF takes two units; a 32-bit wchar_t, as on Linux where the unit tests also run, holds it in one.
 std::size_t Utf16Length(const std::wstring& text);
 
-// Orders names as the registry and the file system tell them apart: code unit by code unit,
-// without regard to letter case. Negative, zero or positive.
+// The one rule for names the system matches without regard to letter case: file and folder names,
+// registry key and value names, profile sections and keys, environment variables, drive letters and
+// share names. Code unit by code unit, each taken through the system's uppercase table (the fakes
+// stand Latin-1 in for it). Negative, zero or positive. Letter case counts, and names are compared
+// as they are, in the search's test of a listed name against the program's own ("Fambrelune.exe"
+// only) and in the migrator's excluded names.
 int CompareNames(const std::wstring& left, const std::wstring& right);
 
 }  // namespace platform

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/whole_files.h"
 #include "settings_migration/editions.h"
 
 namespace settings_migration {

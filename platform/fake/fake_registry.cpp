@@ -2,7 +2,8 @@
 
 #include <deque>
 
-#include "platform/fake/fake_world.h"
+#include "platform/fake/fake_file_system.h"
+#include "platform/fake/first_named.h"
 
 namespace platform::fake {
 
@@ -17,13 +18,8 @@ std::shared_ptr<Key> NewKey(const std::wstring& name)
 
 std::shared_ptr<Key> Subkey(const Key& key, const std::wstring& name)
 {
-    const std::wstring folded = Folded(name);
-    for (const auto& subkey : key.subkeys) {
-        if (Folded(subkey->name) == folded) {
-            return subkey;
-        }
-    }
-    return nullptr;
+    const auto* subkey = FirstNamed(key.subkeys, name);
+    return subkey != nullptr ? *subkey : nullptr;
 }
 
 void MarkDeleted(Key& key)
@@ -38,13 +34,7 @@ void MarkDeleted(Key& key)
 
 Key::Value* Key::FindValue(const std::wstring& valueName)
 {
-    const std::wstring folded = Folded(valueName);
-    for (Value& value : values) {
-        if (Folded(value.name) == folded) {
-            return &value;
-        }
-    }
-    return nullptr;
+    return FirstNamed(values, valueName);
 }
 
 std::shared_ptr<Key> Registry::FindKey(const std::wstring& path) const

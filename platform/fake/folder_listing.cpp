@@ -40,8 +40,8 @@ FolderListing::FolderListing(const std::wstring& folderPath, FileIds fileIds) : 
     }
     state_->opened = true;
     if (folder->parent != nullptr) {
-        state_->entries.push_back({L".", DirectoryEntry::kDirectory});
-        state_->entries.push_back({L"..", DirectoryEntry::kDirectory});
+        state_->entries.push_back({L".", {FileAttributes::kDirectory}});
+        state_->entries.push_back({L"..", {FileAttributes::kDirectory}});
     }
     for (const auto& child : folder->children) {
         state_->entries.push_back({child->name, child->attributes,

@@ -131,8 +131,7 @@ std::wstring Trimmed(const std::wstring& text)
 bool IsSection(const std::wstring& line, const std::wstring& section)
 {
     const std::wstring trimmed = Trimmed(line);
-    return trimmed.starts_with(L'[') &&
-           (section.empty() || fake::Folded(trimmed) == fake::Folded(L"[" + section + L"]"));
+    return trimmed.starts_with(L'[') && (section.empty() || CompareNames(trimmed, L"[" + section + L"]") == 0);
 }
 
 // The line of the key in the section, or of the section's last entry (npos when there is no section).
@@ -161,7 +160,7 @@ Place Find(const IniText& ini, const std::wstring& section, const std::wstring& 
         }
         place.last = at;
         const auto equals = line.find(L'=');
-        if (equals != std::wstring::npos && fake::Folded(Trimmed(line.substr(0, equals))) == fake::Folded(key)) {
+        if (equals != std::wstring::npos && CompareNames(Trimmed(line.substr(0, equals)), key) == 0) {
             place.key = at;
             break;
         }
@@ -199,7 +198,7 @@ bool WriteIniString(const std::wstring& file, const std::wstring& section, const
     }
     fake::Node* node = world.files.Find(file);
     if (node == nullptr && world.files.FindEntry(file) == nullptr) {
-        node = world.files.CreateNew(file, "", 0);
+        node = world.files.CreateNew(file, "", {});
     }
     if (node == nullptr || node->IsFolder() || node->locked) {
         return false;

@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include "platform/fake/fake_world.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -19,9 +20,9 @@ bool ShellWouldExpand(const std::wstring& path)
         if (close == std::wstring::npos) {
             return false;
         }
-        const std::wstring name = fake::Folded(path.substr(open + 1, close - open - 1));
+        const std::wstring name = path.substr(open + 1, close - open - 1);
         for (const auto& [variable, value] : fake::TheWorld().environment) {
-            if (!name.empty() && fake::Folded(variable) == name) {
+            if (!name.empty() && CompareNames(variable, name) == 0) {
                 return true;
             }
         }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/fake/fake_world.h"
-
 namespace platform {
 
 // Latin-1 stands for the ANSI code page; everything beyond it becomes the default character.
@@ -32,9 +30,28 @@ std::wstring FromAnsiCodePage(const std::string& narrow)
     return text;
 }
 
+namespace {
+
+// Latin-1 stands for the system's uppercase table: small letters, accented ones included, become
+// capitals; ÿ and the rest of the text stay as they are.
+std::wstring Folded(const std::wstring& name)
+{
+    std::wstring folded = name;
+    for (wchar_t& character : folded) {
+        const bool latinSmall =
+            (character >= L'a' && character <= L'z') || (character >= 0xE0 && character <= 0xFE && character != 0xF7);
+        if (latinSmall) {
+            character = static_cast<wchar_t>(character - 0x20);
+        }
+    }
+    return folded;
+}
+
+}  // namespace
+
 int CompareNames(const std::wstring& left, const std::wstring& right)
 {
-    return fake::Folded(left).compare(fake::Folded(right));
+    return Folded(left).compare(Folded(right));
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/win32/delete_on_close.h"
 
-#include "platform/file_operations.h"
+#include "platform/whole_files.h"
 
 namespace platform::win32 {
 

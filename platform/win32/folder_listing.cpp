@@ -6,12 +6,11 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/text.h"
 #include "platform/win32/find_first_entry.h"
+#include "platform/win32/path_handles.h"
 
 namespace platform {
-
-static_assert(DirectoryEntry::kDirectory == FILE_ATTRIBUTE_DIRECTORY);
-static_assert(DirectoryEntry::kReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT);
 
 namespace win32 {
 
@@ -79,7 +78,7 @@ template <typename Info>
 void ReadEntry(const Info& info, DirectoryEntry& entry)
 {
     entry.name.assign(info.FileName, info.FileNameLength / sizeof(wchar_t));
-    entry.attributes = info.FileAttributes;
+    entry.attributes = {info.FileAttributes};
 }
 
 }  // namespace
@@ -145,9 +144,9 @@ FolderListing::FolderListing(const std::wstring& folder, FileIds fileIds) : stat
         return;
     }
     // Listing is the one right asked for: a folder refused costs this one open.
-    state_->folder = win32::UniqueFile(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    state_->folder =
+        win32::UniqueFile(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, win32::kAnySharing, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!state_->folder.IsValid()) {
         return;
     }
@@ -193,7 +192,7 @@ bool FolderListing::Next(DirectoryEntry& entry)
     }
     state.holdsUnreadEntry = false;
     entry.name = state.found.cFileName;
-    entry.attributes = state.found.dwFileAttributes;
+    entry.attributes = {state.found.dwFileAttributes};
     entry.fileId = {};
     return true;
 }
@@ -225,41 +224,15 @@ std::optional<FileId> FileIdOf(HANDLE folder)
         FileIdBytes(static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow, 0)};
 }
 
-std::optional<std::wstring> FinalPath(HANDLE folder, DWORD form)
-{
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(folder, path.data(), static_cast<DWORD>(path.size()), form);
-    if (length >= path.size()) {
-        path.resize(length);
-        length = GetFinalPathNameByHandleW(folder, path.data(), static_cast<DWORD>(path.size()), form);
-    }
-    if (length == 0 || length >= path.size()) {
-        return std::nullopt;
-    }
-    path.resize(length);
-    return path;
-}
-
 // The name of the volume in the form given: the folder's final path without its path on the volume.
 std::optional<std::wstring> VolumeName(HANDLE folder, DWORD form)
 {
-    const auto full = FinalPath(folder, form);
-    const auto onVolume = FinalPath(folder, VOLUME_NAME_NONE);
+    const auto full = win32::FinalPath(folder, form);
+    const auto onVolume = win32::FinalPath(folder, VOLUME_NAME_NONE);
     if (!full || !onVolume || !full->ends_with(*onVolume) || full->size() == onVolume->size()) {
         return std::nullopt;
     }
     return full->substr(0, full->size() - onVolume->size());
-}
-
-// std::to_wstring would bring the C library's formatted output into the programs, a tenth of their size.
-std::wstring Hexadecimal(std::uint64_t number)
-{
-    std::wstring digits(16, L'0');
-    for (wchar_t& digit : digits) {
-        digit = L"0123456789ABCDEF"[number >> 60];
-        number <<= 4;
-    }
-    return digits;
 }
 
 // Volumes cloned from one image share their serial, and file systems that Wine reaches without a
@@ -274,7 +247,7 @@ std::optional<std::wstring> VolumeOf(HANDLE folder, std::uint64_t serial)
         name = VolumeName(folder, VOLUME_NAME_DOS);
     }
     if (!name) {
-        name = FinalPath(folder, VOLUME_NAME_DOS);
+        name = win32::FinalPath(folder, VOLUME_NAME_DOS);
     }
     if (!name) {
         return std::nullopt;
@@ -286,9 +259,7 @@ std::optional<std::wstring> VolumeOf(HANDLE folder, std::uint64_t serial)
 
 std::optional<FolderIdentity> IdentifyFolder(const std::wstring& folder, bool nameVolume)
 {
-    // Opening a folder needs backup semantics; no access right is asked for, so none is refused.
-    const win32::UniqueFile file(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const win32::UniqueFile file = win32::OpenToLook(folder);
     if (!file.IsValid()) {
         return std::nullopt;
     }

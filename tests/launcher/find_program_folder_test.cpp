@@ -9,11 +9,13 @@
 
 #include "launcher/program_file.h"
 #include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "tests/fake_world_test.h"
 
 namespace launcher {
 namespace {
 
+using platform::FileAttributes;
 using platform::fake::FileSystem;
 
 class FindProgramFolderTest : public FakeWorldTest {
@@ -137,9 +139,9 @@ TEST_F(FindProgramFolderTest, SearchesAFolderNamedLikeTheProgramButNeverTakesIt)
 
 TEST_F(FindProgramFolderTest, SearchesHiddenAndSystemFoldersLikeAnyOther)
 {
-    Files().AddFolder(L"E:\\Cache", FileSystem::kHidden);
-    Files().AddFolder(L"E:\\Cache\\Systeme", FileSystem::kSystem | FileSystem::kHidden);
-    Files().AddFile(L"E:\\Cache\\Systeme\\Fambrelune.exe", "", FileSystem::kHidden);
+    Files().AddFolder(L"E:\\Cache", {FileAttributes::kHidden});
+    Files().AddFolder(L"E:\\Cache\\Systeme", {FileAttributes::kSystem | FileAttributes::kHidden});
+    Files().AddFile(L"E:\\Cache\\Systeme\\Fambrelune.exe", "", {FileAttributes::kHidden});
 
     EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\Cache\\Systeme\\");
 }
@@ -326,7 +328,7 @@ std::wstring UnguardedSearch(const std::wstring& folder)
     platform::FolderListing listing(folder, platform::FolderListing::FileIds::LeftOut);
     platform::DirectoryEntry entry;
     while (listing.Next(entry)) {
-        if (entry.IsDirectory() && entry.name != L"." && entry.name != L"..") {
+        if (entry.attributes.IsDirectory() && entry.name != L"." && entry.name != L"..") {
             const std::wstring found = UnguardedSearch(folder + entry.name + L"\\");
             if (!found.empty()) {
                 return found;
@@ -359,7 +361,7 @@ public:
         for (int made = 0; made < folderCount; ++made) {
             const std::wstring parent = folders_[Below(folders_.size())];
             const std::wstring folder = parent + L"\\" + Name(made);
-            files.AddFolder(folder, OneIn(5) ? FileSystem::kHidden : 0);
+            files.AddFolder(folder, {OneIn(5) ? FileAttributes::kHidden : 0});
             folders_.push_back(folder);
             if (OneIn(12)) {
                 files.MakeUnlistable(folder);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/file_operations.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/fake_world_test.h"
 
@@ -331,7 +331,7 @@ TEST_F(RunLauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)
 {
     World().files.AddFile(L"E:\\Nouveau\\Fambrelune.exe");
     Remember(L"E:\\Ancien\\");
-    World().files.Find(kSettingsFile)->attributes |= platform::kReadOnlyAttribute;
+    World().files.Find(kSettingsFile)->attributes.mask |= platform::FileAttributes::kReadOnly;
 
     EXPECT_EQ(RunLauncher(), 0);
 

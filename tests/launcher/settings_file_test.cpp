@@ -2,8 +2,7 @@
 
 #include <functional>
 
-#include "platform/file_operations.h"
-#include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/fake_world_test.h"
 
@@ -15,7 +14,8 @@ using platform::fake::Node;
 const std::wstring kSettingsFile = L"E:\\Fambrelune.ini";
 const std::wstring kLeftover = L"E:\\Fambrelune.ini.new";
 const std::wstring kGreekFolder = L"E:\\Ελληνικά\\";
-const std::uint32_t kHiddenArchive = platform::kHiddenAttribute | platform::kArchiveAttribute;
+using platform::FileAttributes;
+const FileAttributes kHiddenArchive{FileAttributes::kHidden | FileAttributes::kArchive};
 // A file in the ANSI code page (Latin-1 in the fakes) with a section the write must keep.
 const std::string kAnsiSettings =
     "; r\xE9glages du support\r\n[Notes]\r\nTexte=\xE0 garder\r\n"
@@ -71,7 +71,7 @@ protected:
                                                                              const std::string& path) {
             for (const auto& child : node.children) {
                 const std::string childPath = path + "\\" + platform::ToAnsiCodePage(child->name);
-                snapshot += childPath + " [" + std::to_string(child->attributes) + "] ";
+                snapshot += childPath + " [" + std::to_string(child->attributes.mask) + "] ";
                 if (child->IsLink()) {
                     snapshot += child->linkTarget != nullptr ? "-> " + platform::ToAnsiCodePage(child->linkTarget->name)
                                                              : "-> (dangling)";
@@ -94,7 +94,7 @@ protected:
         return node != nullptr ? node->content : "(missing)";
     }
 
-    static std::uint32_t Attributes(const std::wstring& path) { return World().files.FindEntry(path)->attributes; }
+    static FileAttributes Attributes(const std::wstring& path) { return World().files.FindEntry(path)->attributes; }
 
     // A write of `value` over a settings file holding `before`, and what the file holds after.
     struct WriteCase {
@@ -195,14 +195,14 @@ TEST_F(SettingsFileTest, LeavesTheFileAsItWasWhenTheWriteWouldAlterAnotherEntry)
 
 TEST_F(SettingsFileTest, ConversionKeepsTheFilesAttributes)
 {
-    const std::uint32_t attributes[] = {
-        0,
-        platform::kArchiveAttribute,
+    const FileAttributes attributes[] = {
+        {},
+        {FileAttributes::kArchive},
         kHiddenArchive,
-        platform::kHiddenAttribute | platform::kSystemAttribute,
+        {FileAttributes::kHidden | FileAttributes::kSystem},
     };
-    for (const std::uint32_t kept : attributes) {
-        SCOPED_TRACE(kept);
+    for (const FileAttributes kept : attributes) {
+        SCOPED_TRACE(kept.mask);
         StartAfresh();
         World().files.AddFile(kSettingsFile, kAnsiSettings, kept);
 
@@ -218,9 +218,11 @@ TEST_F(SettingsFileTest, ConversionKeepsTheFilesAttributes)
 TEST_F(SettingsFileTest, LeavesAloneWhatMustNotBeWritten)
 {
     const ArrangedCase cases[] = {
-        {"read-only", [] { World().files.AddFile(kSettingsFile, kAnsiSettings, platform::kReadOnlyAttribute); }},
+        {"read-only", [] { World().files.AddFile(kSettingsFile, kAnsiSettings, {FileAttributes::kReadOnly}); }},
         {"read-only and hidden",
-         [] { World().files.AddFile(kSettingsFile, kAnsiSettings, platform::kReadOnlyAttribute | kHiddenArchive); }},
+         [] {
+             World().files.AddFile(kSettingsFile, kAnsiSettings, {FileAttributes::kReadOnly | kHiddenArchive.mask});
+         }},
         {"a link to a file outside the drive",
          [] { World().files.AddFileLink(kSettingsFile, L"D:\\Documents\\Précieux.txt"); }},
         {"a link to a settings file on the drive",
@@ -262,7 +264,7 @@ TEST_F(SettingsFileTest, WritesBesideWhateverLeftoversLieThere)
 {
     const ArrangedCase cases[] = {
         {"a half-written copy", [] { World().files.AddFile(kLeftover, "\xFF\xFE["); }},
-        {"a read-only file", [] { World().files.AddFile(kLeftover, "\xFF\xFE[", platform::kReadOnlyAttribute); }},
+        {"a read-only file", [] { World().files.AddFile(kLeftover, "\xFF\xFE[", {FileAttributes::kReadOnly}); }},
         {"a hidden file", [] { World().files.AddFile(kLeftover, "\xFF\xFE[", kHiddenArchive); }},
         {"a folder",
          [] {
@@ -288,7 +290,7 @@ TEST_F(SettingsFileTest, WritesBesideWhateverLeftoversLieThere)
         {"two leftovers",
          [] {
              World().files.AddFile(kLeftover, "\xFF\xFE[");
-             World().files.AddFile(kLeftover + L".2", "\xFF\xFE[", platform::kReadOnlyAttribute);
+             World().files.AddFile(kLeftover + L".2", "\xFF\xFE[", {FileAttributes::kReadOnly});
          }},
     };
     for (const auto& c : cases) {
@@ -305,7 +307,7 @@ TEST_F(SettingsFileTest, WritesBesideWhateverLeftoversLieThere)
         EXPECT_EQ(Attributes(kSettingsFile), kHiddenArchive);
         // Only the settings file changed: the leftovers, and what links lead to, are as they were.
         std::string expected = before;
-        const std::string settingsLine = "E:\\Fambrelune.ini [" + std::to_string(kHiddenArchive) + "] ";
+        const std::string settingsLine = "E:\\Fambrelune.ini [" + std::to_string(kHiddenArchive.mask) + "] ";
         expected.replace(expected.find(settingsLine) + settingsLine.size(), kAnsiSettings.size(), converted);
         EXPECT_EQ(Snapshot(), expected);
     }

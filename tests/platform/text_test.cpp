@@ -44,5 +44,12 @@ TEST(TextTest, WritesNumbersInDecimalDigits)
     EXPECT_EQ(Decimal(4294967295u), L"4294967295");
 }
 
+TEST(TextTest, WritesNumbersInSixteenHexadecimalDigits)
+{
+    EXPECT_EQ(Hexadecimal(0), L"0000000000000000");
+    EXPECT_EQ(Hexadecimal(0x1A2B), L"0000000000001A2B");
+    EXPECT_EQ(Hexadecimal(0xFEDCBA9876543210u), L"FEDCBA9876543210");
+}
+
 }  // namespace
 }  // namespace platform

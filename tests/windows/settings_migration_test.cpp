@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "platform/whole_files.h"
 #include "tests/registry_value_text.h"
 #include "tests/windows/files.h"
 #include "tests/windows/owned.h"

@@ -1,4 +1,4 @@
-#include "platform/file_operations.h"
+#include "platform/whole_files.h"
 
 #include "platform/fake/fake_world.h"
 
@@ -13,15 +13,6 @@ fake::FileSystem& Files()
 
 }  // namespace
 
-std::optional<PathEntry> LookAt(const std::wstring& path)
-{
-    const fake::Node* entry = Files().FindEntry(path);
-    if (entry == nullptr || Files().Find(path) == nullptr) {
-        return PathEntry{true, 0};
-    }
-    return PathEntry{false, entry->attributes};
-}
-
 std::optional<std::string> ReadWholeFile(const std::wstring& path)
 {
     const fake::Node* file = Files().Find(path);
@@ -31,7 +22,7 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path)
     return file->content;
 }
 
-Creation CreateNewFile(const std::wstring& path, const std::string& bytes, std::uint32_t attributes)
+Creation CreateNewFile(const std::wstring& path, const std::string& bytes, FileAttributes attributes)
 {
     if (Files().FindEntry(path) != nullptr) {
         return Creation::kNameTaken;
@@ -39,15 +30,23 @@ Creation CreateNewFile(const std::wstring& path, const std::string& bytes, std::
     return Files().CreateNew(path, bytes, attributes) != nullptr ? Creation::kCreated : Creation::kFailed;
 }
 
+void CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
+{
+    const bool taken = Files().Find(to) != nullptr;
+    if (!Files().CopyFileNoReplace(from, to) && !taken) {
+        Files().Remove(to);
+    }
+}
+
 bool ReplaceFileKeepingAttributes(const std::wstring& file, const std::wstring& replacement)
 {
     fake::Node* replaced = Files().FindEntry(file);
     fake::Node* copy = Files().FindEntry(replacement);
     if (replaced == nullptr || copy == nullptr || replaced->locked || copy->locked ||
-        (replaced->attributes & kReadOnlyAttribute) != 0) {
+        replaced->attributes.HasAny(FileAttributes::kReadOnly)) {
         return false;
     }
-    // As under Wine: a link's target is deleted and the link itself replaced.
+    // Wine's way: a link's target is deleted and the link itself replaced.
     if (replaced->IsLink()) {
         Files().Delete(file);
     } else {

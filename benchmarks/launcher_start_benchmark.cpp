@@ -1,7 +1,7 @@
 // Times the launcher's quickest start, the remembered folder holding the program and the settings
 // file holding it already, against its floor, a bare shell start of the same program from the same
 // folder, each a whole process from its creation to its end, in alternating rounds so that a drift
-// of the machine's speed counts against neither.
+// of the machine's speed counts against neither, each program first in every other round.
 //
 // Usage: launcher_start_benchmark <Demarreur.exe> <bare_shell_start.exe> <program folder\> <rounds>
 #include <algorithm>
@@ -59,8 +59,15 @@ int wmain(int argc, wchar_t** argv)
     std::vector<double> launcherTimes;
     std::vector<double> bareTimes;
     for (int round = 0; round < rounds; ++round) {
-        launcherTimes.push_back(TimedRun(launcher, L"\"" + launcher + L"\""));
-        bareTimes.push_back(TimedRun(bare, L"\"" + bare + L"\" " + folder));
+        // Each program goes first in every other round: on a loaded machine the run that follows
+        // another overlaps the end of that one's started program.
+        if (round % 2 == 0) {
+            launcherTimes.push_back(TimedRun(launcher, L"\"" + launcher + L"\""));
+            bareTimes.push_back(TimedRun(bare, L"\"" + bare + L"\" " + folder));
+        } else {
+            bareTimes.push_back(TimedRun(bare, L"\"" + bare + L"\" " + folder));
+            launcherTimes.push_back(TimedRun(launcher, L"\"" + launcher + L"\""));
+        }
         if (launcherTimes.back() < 0 || bareTimes.back() < 0) {
             std::fputs("a program could not be started\n", stderr);
             return 1;

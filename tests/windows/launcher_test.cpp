@@ -26,6 +26,32 @@ namespace {
 const std::wstring kNotInstalledBox =
     L"Impossible de lancer Fambrélune sur votre support T:\\ !\nFambrélune n'est pas installé ...";
 
+// The launcher, and the program in `folder`, on the run's small file system mapped as S:, for the
+// tests of a full medium. That file system serves other tests: what these leave on it goes.
+class LauncherOnSmallMedium {
+public:
+    LauncherOnSmallMedium(const std::wstring& smallFolder, const std::wstring& folder)
+        : drive_(L'S', smallFolder), folder_(folder)
+    {
+        CopyInto(ProgramsFolder() + L"\\Demarreur.exe", L"S:\\Demarreur.exe");
+        CopyInto(TestProgramsFolder() + L"\\Fambrelune.exe", folder + L"Fambrelune.exe");
+    }
+    ~LauncherOnSmallMedium()
+    {
+        for (const std::wstring& file :
+             {std::wstring(L"S:\\remplissage"), std::wstring(L"S:\\Fambrelune.ini"), folder_ + L"Fambrelune.exe"}) {
+            DeleteFileW(file.c_str());
+        }
+        RemoveDirectoryW(folder_.c_str());
+    }
+    LauncherOnSmallMedium(const LauncherOnSmallMedium&) = delete;
+    LauncherOnSmallMedium& operator=(const LauncherOnSmallMedium&) = delete;
+
+private:
+    const MappedDrive drive_;
+    const std::wstring folder_;
+};
+
 class LauncherTest : public testing::Test {
 protected:
     void SetUp() override
@@ -308,10 +334,8 @@ TEST_F(LauncherTest, ASettingsFileWithBareCrLineEndsOnAFullMediumStaysAsItWas)
     if (small.empty()) {
         GTEST_SKIP() << "no small file system was prepared for this run";
     }
-    const MappedDrive medium(L'S', small);
-    CopyInto(ProgramsFolder() + L"\\Demarreur.exe", L"S:\\Demarreur.exe");
     const std::wstring folder = L"S:\\Appli\\";
-    CopyInto(TestProgramsFolder() + L"\\Fambrelune.exe", folder + L"Fambrelune.exe");
+    const LauncherOnSmallMedium medium(small, folder);
     std::string settings = "[Notes]\r";
     for (int number = 0; number < 20000; ++number) {
         settings += "k" + std::to_string(number) + "=\r";
@@ -334,11 +358,6 @@ TEST_F(LauncherTest, ASettingsFileWithBareCrLineEndsOnAFullMediumStaysAsItWas)
     ExpectStartedFrom(folder);
     EXPECT_TRUE(ReadBytes(L"S:\\Fambrelune.ini") == settings) << ReadBytes(L"S:\\Fambrelune.ini").size() << " bytes";
     EXPECT_FALSE(Exists(L"S:\\Fambrelune.ini.new"));
-    // The small file system serves other tests.
-    for (const wchar_t* file : {L"S:\\remplissage", L"S:\\Fambrelune.ini", L"S:\\Appli\\Fambrelune.exe"}) {
-        DeleteFileW(file);
-    }
-    RemoveDirectoryW(L"S:\\Appli");
 }
 
 TEST_F(LauncherTest, StartsFromTheDefaultFolderAndCreatesTheSettingsFile)
@@ -569,10 +588,8 @@ TEST_F(LauncherTest, AWriteBackThatFailsOnAFullMediumLeavesTheSettingsFileAsItWa
     if (small.empty()) {
         GTEST_SKIP() << "no small file system was prepared for this run";
     }
-    const MappedDrive medium(L'S', small);
-    CopyInto(ProgramsFolder() + L"\\Demarreur.exe", L"S:\\Demarreur.exe");
     const std::wstring folder = L"S:\\Un dossier au nom bien plus long que l'ancien\\";
-    CopyInto(TestProgramsFolder() + L"\\Fambrelune.exe", folder + L"Fambrelune.exe");
+    const LauncherOnSmallMedium medium(small, folder);
     // The file fills one block of 4096 bytes exactly: rewritten with the longer folder, it needs two.
     const std::string lastSection = "\r\n[Fambrelune]\r\nExecutable=S:\\A\\\r\n";
     const std::string firstSection = "[Notes]\r\nTexte=";
@@ -587,7 +604,6 @@ TEST_F(LauncherTest, AWriteBackThatFailsOnAFullMediumLeavesTheSettingsFileAsItWa
     ExpectNoErrorBox(run);
     ExpectStartedFrom(folder);
     EXPECT_TRUE(ReadBytes(L"S:\\Fambrelune.ini") == settings) << ReadBytes(L"S:\\Fambrelune.ini").size() << " bytes";
-    DeleteFileW(L"S:\\remplissage");
 }
 
 TEST_F(LauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)

@@ -11,6 +11,7 @@
 #include "platform/error_box.h"
 #include "platform/exception.h"
 #include "platform/ini_file.h"
+#include "platform/path_forms.h"
 #include "platform/paths.h"
 #include "platform/program.h"
 #include "platform/shell.h"
@@ -27,25 +28,18 @@ const std::wstring kNotInstalled = L"Fambrélune n'est pas installé ...";
 const std::wstring kCantStart = L"Impossible de lancer Fambrélune sur votre support ";
 const std::wstring kCantStartEnd = L" !\n";
 
-std::wstring WithTrailingBackslash(std::wstring folder)
-{
-    if (folder.empty() || folder.back() != L'\\') {
-        folder += L'\\';
-    }
-    return folder;
-}
-
 bool HoldsStartableProgram(const std::wstring& folder)
 {
     return CheckProgram(folder) == ProgramCheck::Startable;
 }
 
 // The remembered folder, or the default one, on the launcher's own drive: the settings file only
-// remembers where the drive's copy was, whatever letter the drive had then.
+// remembers where the drive's copy was, whatever letter the drive had then. It is taken, and so
+// written back, with the system's own separators.
 std::wstring RememberedFolder(platform::TIniFile& settings, const std::wstring& driveRoot)
 {
-    return WithTrailingBackslash(
-        OnDrive(settings.ReadString(kSection, kKey, driveRoot + kDefaultFolderName), driveRoot));
+    const std::wstring remembered = settings.ReadString(kSection, kKey, driveRoot + kDefaultFolderName);
+    return platform::WithTrailingBackslash(OnDrive(platform::WithWindowsSeparators(remembered), driveRoot));
 }
 
 std::wstring ProgramFolder(platform::TIniFile& settings, const std::wstring& driveRoot)

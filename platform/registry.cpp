@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/exception.h"
+#include "platform/path_forms.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -10,14 +11,6 @@ namespace {
 const wchar_t kReadFailed[] = L"Echec à l'obtention des données pour '%s'";
 const wchar_t kWrongType[] = L"Type de données incorrect pour '%s'";
 const wchar_t kWriteFailed[] = L"Echec à la définition des données pour '%s'";
-
-std::wstring WithoutTrailingBackslash(const std::wstring& path)
-{
-    if (!path.empty() && path.back() == L'\\') {
-        return path.substr(0, path.size() - 1);
-    }
-    return path;
-}
 
 // Registry text is UTF-16LE as stored, which may lack its terminating NUL, hold NULs inside or
 // have an odd number of bytes: what stands before the first NUL is the text, a lone last byte is

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/path_forms.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/whole_files.h"
@@ -14,25 +15,18 @@ namespace {
 
 using platform::RegistryValue;
 
-// Only a path from a drive's root (C:\...) or a share (\\server\share\...) names a document; a
-// relative one would name whatever the current folder holds.
-bool IsAbsolutePath(const std::wstring& text)
-{
-    const bool driveRoot = text.size() >= 3 && text[1] == L':' && text[2] == L'\\' &&
-                           ((text[0] >= L'A' && text[0] <= L'Z') || (text[0] >= L'a' && text[0] <= L'z'));
-    return driveRoot || text.starts_with(L"\\\\");
-}
-
 // A plain string naming a file in the previous edition's document folder is pointed at the current
-// edition's, and carried only when the document is there, copied if need be. One whose document
-// can't be told, a relative path, is dropped like one whose copy failed.
+// edition's, and carried only when the document is there, copied if need be. Only a full path
+// (C:\..., C:/..., \\server\share\..., //server/share/...) names a document: one whose document can't be
+// told, a relative path naming whatever the current folder holds, is dropped like one whose copy
+// failed.
 std::optional<RegistryValue> CarriedString(const std::wstring& name, const std::wstring& text,
                                            const std::wstring& previousYear)
 {
     if (text.find(L"Mes descriptifs " + previousYear) == std::wstring::npos) {
         return RegistryValue::String(name, text);
     }
-    if (!IsAbsolutePath(text)) {
+    if (!platform::IsFullPath(text)) {
         return std::nullopt;
     }
     const std::wstring newText = platform::ReplaceStr(text, previousYear, kCurrentEditionYear);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/path_forms.h"
 #include "platform/text.h"
 
 namespace settings_migration {
@@ -18,12 +19,7 @@ bool NameOrder(const std::wstring& left, const std::wstring& right)
 
 }  // namespace
 
-TargetKey::TargetKey(const std::wstring& path) : path_(path)
-{
-    if (path_.ends_with(L'\\')) {
-        path_.pop_back();
-    }
-}
+TargetKey::TargetKey(const std::wstring& path) : path_(platform::WithoutTrailingBackslash(path)) {}
 
 TargetKey::TargetKey(TargetKey& parent, const std::wstring& name) : parent_(&parent), path_(parent.path_ + L"\\" + name)
 {

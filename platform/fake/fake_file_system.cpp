@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "platform/fake/first_named.h"
+#include "platform/path_forms.h"
+#include "platform/text.h"
 
 namespace platform::fake {
 
@@ -58,16 +60,6 @@ std::unique_ptr<Node> NewNode(const std::wstring& name, FileAttributes attribute
     return node;
 }
 
-// The length of an absolute path's drive: two for E:, up to the share's end for \\server\share.
-std::size_t DriveLength(const std::wstring& path)
-{
-    if (!path.starts_with(L"\\\\")) {
-        return 2;
-    }
-    const auto serverEnd = path.find(L'\\', 2);
-    return serverEnd == std::wstring::npos ? path.size() : std::min(path.find(L'\\', serverEnd + 1), path.size());
-}
-
 }  // namespace
 
 std::vector<std::wstring> Components(const std::wstring& path)
@@ -92,13 +84,30 @@ std::vector<std::wstring> Components(const std::wstring& path)
 
 std::wstring FileSystem::Absolute(const std::wstring& path) const
 {
-    if ((path.size() >= 2 && path[1] == L':') || path.starts_with(L"\\\\")) {
-        return path;
+    const std::wstring normalised = WithWindowsSeparators(path);
+    const std::wstring currentDrive = currentFolder_.substr(0, DrivePartLength(currentFolder_));
+    switch (FormOf(normalised)) {
+        case PathForm::ExtendedDrive:
+            return normalised.substr(4);
+        case PathForm::ExtendedShare:
+            return L"\\\\" + normalised.substr(8);
+        case PathForm::Rooted:
+            return currentDrive + normalised;
+        case PathForm::DriveRelative:
+            // One current folder here, where the system keeps one per drive: another drive's is its root.
+            if (CompareNames(normalised.substr(0, 2), currentDrive) == 0) {
+                return currentFolder_ + L"\\" + normalised.substr(2);
+            }
+            return normalised.substr(0, 2) + L"\\" + normalised.substr(2);
+        case PathForm::Relative:
+            return currentFolder_ + L"\\" + normalised;
+        case PathForm::DriveAbsolute:
+        case PathForm::Share:
+        case PathForm::Volume:
+        case PathForm::Device:
+            break;
     }
-    if (!path.empty() && path[0] == L'\\') {
-        return currentFolder_.substr(0, 2) + path;
-    }
-    return currentFolder_ + L"\\" + path;
+    return normalised;
 }
 
 FileSystem::Place FileSystem::NewPlace(const std::wstring& path)
@@ -124,7 +133,7 @@ Node* FileSystem::Find(const std::wstring& path)
 Node* FileSystem::FindEntry(const std::wstring& path)
 {
     const std::wstring absolute = Absolute(path);
-    const std::size_t driveLength = DriveLength(absolute);
+    const std::size_t driveLength = DrivePartLength(absolute);
     Node* node = FindDrive(absolute.substr(0, driveLength));
     for (const std::wstring& part : Components(absolute.substr(driveLength))) {
         node = Followed(node);
@@ -142,7 +151,7 @@ Node* FileSystem::FindEntry(const std::wstring& path)
 
 Node& FileSystem::Create(const std::wstring& path, FileAttributes attributes)
 {
-    const std::size_t driveLength = DriveLength(path);
+    const std::size_t driveLength = DrivePartLength(path);
     Node* node = FindDrive(path.substr(0, driveLength));
     if (node == nullptr) {
         drives_.push_back(NewNode(path.substr(0, driveLength), {FileAttributes::kDirectory}, nullptr, nextIdentity_++));

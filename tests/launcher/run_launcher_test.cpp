@@ -79,6 +79,10 @@ TEST_F(RunLauncherTest, NormalisesTheRememberedFolder)
     const Case cases[] = {
         {L"E:\\Appli", L"E:\\Appli\\Fambrelune.exe", L"E:\\Appli\\"},
         {L"E:\\Appli\\", L"E:\\Appli\\Fambrelune.exe", L"E:\\Appli\\"},
+        // Taken, and written back, with the system's own separators.
+        {L"E:/Appli/", L"E:\\Appli\\Fambrelune.exe", L"E:\\Appli\\"},
+        {L"E:/Appli", L"E:\\Appli\\Fambrelune.exe", L"E:\\Appli\\"},
+        {L"E:\\\\Appli//", L"E:\\Appli\\Fambrelune.exe", L"E:\\Appli\\"},
         // The launcher's own drive in another letter case is its own drive.
         {L"e:\\Appli", L"E:\\Appli\\Fambrelune.exe", L"e:\\Appli\\"},
         // The file test ignores letter case, as the file system does.
@@ -111,6 +115,9 @@ TEST_F(RunLauncherTest, TakesTheRememberedFolderOnItsOwnDrive)
         {L"E:\\Appli\\", L"F:\\Appli\\"},
         {L"e:\\Appli", L"F:\\Appli\\"},
         {L"\\\\serveur\\partage\\Appli\\", L"F:\\Appli\\"},
+        {L"//serveur/partage/Appli/", L"F:\\Appli\\"},
+        {L"E:/Appli/", L"F:\\Appli\\"},
+        {L"/Appli/", L"F:\\Appli\\"},
         {L"\\Appli\\", L"F:\\Appli\\"},
         {L"Appli", L"F:\\Appli\\"},
         {L"", L"F:\\"},

@@ -259,18 +259,25 @@ TEST_F(CopyValueTest, ADwordThatIsNotFourBytesIsNotCarried)
     EXPECT_EQ(TreeAt(kTarget + L"Options"), (std::vector<std::wstring>{L"[]"}));
 }
 
-TEST_F(CopyValueTest, OnlyAnAbsolutePathNamesADocument)
+TEST_F(CopyValueTest, OnlyAFullPathNamesADocumentWhateverItsSeparators)
 {
+    const std::wstring onDrive = L"C:\\Docs\\Mes descriptifs 2022\\plan.pdf";
+    const std::wstring onShare = L"\\\\serveur\\partage\\Mes descriptifs 2022\\plan.pdf";
     struct Case {
         std::wstring text;
-        bool carried;
+        std::wstring copiedTo;  // empty: dropped, nothing copied
     };
     const Case cases[] = {
-        {L"Mes descriptifs 2021\\plan.pdf", false},
-        {L"C:Mes descriptifs 2021\\plan.pdf", false},
-        {L"\\Docs\\Mes descriptifs 2021\\plan.pdf", false},
-        {L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf", true},
-        {L"\\\\serveur\\partage\\Mes descriptifs 2021\\plan.pdf", true},
+        {L"Mes descriptifs 2021\\plan.pdf", L""},
+        {L"C:Mes descriptifs 2021\\plan.pdf", L""},
+        {L"\\Docs\\Mes descriptifs 2021\\plan.pdf", L""},
+        {L"/Docs/Mes descriptifs 2021/plan.pdf", L""},
+        {L"C:\\Docs\\Mes descriptifs 2021\\plan.pdf", onDrive},
+        {L"C:/Docs/Mes descriptifs 2021/plan.pdf", onDrive},
+        {L"\\\\?\\C:\\Docs\\Mes descriptifs 2021\\plan.pdf", onDrive},
+        {L"\\\\serveur\\partage\\Mes descriptifs 2021\\plan.pdf", onShare},
+        {L"//serveur/partage/Mes descriptifs 2021/plan.pdf", onShare},
+        {L"\\\\?\\UNC\\serveur\\partage\\Mes descriptifs 2021\\plan.pdf", onShare},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -285,12 +292,12 @@ TEST_F(CopyValueTest, OnlyAnAbsolutePathNamesADocument)
 
         Copy(L"Fichiers", {L"Plan"});
 
-        const std::wstring newText = platform::ReplaceStr(c.text, L"2021", L"2022");
-        const std::vector<std::wstring> carried{L"[]", L"Plan = sz:" + newText};
-        EXPECT_EQ(TreeAt(kTarget + L"Fichiers"), c.carried ? carried : std::vector<std::wstring>{L"[]"});
+        // Written as the user's text was, separators included, the year moved on.
+        const std::vector<std::wstring> carried{L"[]", L"Plan = sz:" + platform::ReplaceStr(c.text, L"2021", L"2022")};
+        EXPECT_EQ(TreeAt(kTarget + L"Fichiers"), c.copiedTo.empty() ? std::vector<std::wstring>{L"[]"} : carried);
         // Neither copied relative to the current folder nor anywhere else.
-        EXPECT_EQ(files.Find(L"C:\\Docs\\Mes descriptifs 2022\\plan.pdf") != nullptr,
-                  c.carried && newText.starts_with(L"C:"));
+        EXPECT_EQ(files.Find(onDrive) != nullptr, c.copiedTo == onDrive);
+        EXPECT_EQ(files.Find(onShare) != nullptr, c.copiedTo == onShare);
     }
 }
 

@@ -39,8 +39,9 @@ struct PathEntry {
 // the link's target. None when the system can't tell.
 std::optional<PathEntry> LookAt(const std::wstring& path);
 
-// True for an existing file, also one that is locked or opened by another program; false for a
-// folder and for a missing path. Never fails.
+// True for an existing file, also one that is locked or opened by another program, or reached
+// through a link; false for a folder, a missing path, and a link that leads to a folder, to nothing
+// or somewhere the system refuses. Never fails.
 bool FileExists(const std::wstring& path);
 
 // The system's path limit in UTF-16 code units, terminating NUL included; a longer path (or search

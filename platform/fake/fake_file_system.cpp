@@ -288,7 +288,8 @@ bool FileSystem::CopyFileNoReplace(const std::wstring& from, const std::wstring&
 {
     const Node* source = Find(from);
     const auto [folder, name] = NewPlace(to);
-    if (source == nullptr || source->IsFolder() || Find(to) != nullptr || folder == nullptr || !folder->IsFolder()) {
+    if (source == nullptr || source->IsFolder() || FindEntry(to) != nullptr || folder == nullptr ||
+        !folder->IsFolder()) {
         return false;
     }
     folder->children.push_back(NewNode(name, source->attributes, folder, nextIdentity_++));

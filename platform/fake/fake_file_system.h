@@ -57,8 +57,8 @@ public:
     // Refuses the listing of the folder or link at `path` (a link itself, not its target).
     void MakeUnlistable(const std::wstring& path);
     // Copies a file with its named streams and attributes to a new name in an existing folder, as
-    // the program's copy does; false when it can't. A copy that runs out of space, in the content or
-    // in a stream, stops there and removes what it wrote.
+    // the program's copy does; false when it can't, a dangling link holding the name included. A copy that runs out of
+    // space, in the content or in a stream, stops there and removes what it wrote.
     bool CopyFileNoReplace(const std::wstring& from, const std::wstring& to);
     void Remove(const std::wstring& path);
 
@@ -78,8 +78,8 @@ public:
     void Change();
     std::optional<std::size_t> changesBeforeKill;
 
-    // A path as a program would pass it: absolute, rooted at the current drive (\A), or relative
-    // to the current folder. Links are followed. Null when nothing is there.
+    // A path as a program would pass it, in any form the system takes (E:/A, \\?\E:\A, \A, E:A, A),
+    // relative forms from the current folder. Links are followed. Null when nothing is there.
     Node* Find(const std::wstring& path);
     // The same, but a link at the end of the path taken as itself.
     Node* FindEntry(const std::wstring& path);

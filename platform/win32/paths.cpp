@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include "platform/path_attributes.h"
 #include "platform/win32/path_handles.h"
 
 namespace platform {
@@ -65,10 +66,20 @@ std::optional<PathEntry> LookAt(const std::wstring& path)
     return PathEntry{false, {*elsewhere ? attributes | FILE_ATTRIBUTE_REPARSE_POINT : attributes}};
 }
 
-bool FileExists(const std::wstring& path)
+std::optional<FileAttributes> EntryAttributes(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return attributes != INVALID_FILE_ATTRIBUTES ? std::optional(FileAttributes{attributes}) : std::nullopt;
+}
+
+std::optional<FileAttributes> TargetAttributes(const std::wstring& path)
+{
+    const win32::UniqueFile file = win32::OpenToLook(path);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!file.IsValid() || !GetFileInformationByHandle(file.Get(), &information)) {
+        return std::nullopt;
+    }
+    return FileAttributes{information.dwFileAttributes};
 }
 
 void SetCurrentFolder(const std::wstring& folder)

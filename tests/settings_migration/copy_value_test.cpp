@@ -1,6 +1,7 @@
 #include "settings_migration/copy_value.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -218,6 +219,49 @@ TEST_F(CopyValueTest, PointsDocumentPathsAtTheCurrentEditionsFolder)
         EXPECT_EQ(copy != nullptr ? copy->content : "", c.expectedNewContent);
         EXPECT_EQ(copy != nullptr ? copy->namedStreams : Streams{}, c.expectedNewStreams);
         EXPECT_NE(files.Find(oldFile) != nullptr, !c.oldFileThere);
+    }
+}
+
+TEST_F(CopyValueTest, ALinkAtTheNewPathCountsOnlyWhenItLeadsToAFile)
+{
+    const std::wstring oldFile = L"C:\\Docs\\Mes descriptifs 2021\\a.txt";
+    const std::wstring newFile = L"C:\\Docs\\Mes descriptifs 2022\\a.txt";
+    struct Case {
+        std::string name;
+        std::function<void(platform::fake::FileSystem&)> placeLink;
+        bool carried;
+    };
+    const Case cases[] = {
+        {"dangling: the name is taken, nothing is copied",
+         [&](auto& files) {
+             files.AddFile(L"C:\\Ailleurs\\perdu.txt");
+             files.AddFileLink(newFile, L"C:\\Ailleurs\\perdu.txt");
+             files.Delete(L"C:\\Ailleurs\\perdu.txt");
+         },
+         false},
+        {"to a folder", [&](auto& files) { files.AddLink(newFile, L"C:\\Ailleurs"); }, false},
+        {"to a file",
+         [&](auto& files) {
+             files.AddFile(L"C:\\Ailleurs\\a.txt");
+             files.AddFileLink(newFile, L"C:\\Ailleurs\\a.txt");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::fake::ResetWorld();
+        auto& files = World().files;
+        files.AddFile(oldFile, "ancien");
+        files.AddFolder(L"C:\\Docs\\Mes descriptifs 2022");
+        files.AddFolder(L"C:\\Ailleurs");
+        c.placeLink(files);
+        World().registry.SetValue(kSource + L"Fichiers", RegistryValue::String(L"A", oldFile));
+
+        Copy(L"Fichiers", {L"A"});
+
+        const std::vector<std::wstring> carried{L"[]", L"A = sz:" + newFile};
+        EXPECT_EQ(TreeAt(kTarget + L"Fichiers"), c.carried ? carried : std::vector<std::wstring>{L"[]"});
+        EXPECT_TRUE(files.FindEntry(newFile)->IsLink());
     }
 }
 

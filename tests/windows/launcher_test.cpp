@@ -382,6 +382,17 @@ TEST_F(LauncherTest, CompletesARememberedFolderWithItsBackslash)
     EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Appli\\\r\n");
 }
 
+TEST_F(LauncherTest, WritesARememberedFolderBackWithTheSystemsSeparators)
+{
+    PlaceProgram(L"T:\\Appli\\");
+    WriteSettings("[Fambrelune]\r\nExecutable=T:/Appli/\r\n");
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(L"T:\\Appli\\");
+    EXPECT_EQ(Settings(), L"[Fambrelune]\r\nExecutable=T:\\Appli\\\r\n");
+}
+
 TEST_F(LauncherTest, SearchesTheDriveWhenTheRememberedFolderIsStale)
 {
     CreateFolders(L"T:\\Archives\\2019");

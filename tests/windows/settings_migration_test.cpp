@@ -2,6 +2,7 @@
 // 2022 tree read back and compared with the tree written out by hand, real document files, and
 // the error box read from its window.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "platform/whole_files.h"
 #include "tests/registry_value_text.h"
 #include "tests/windows/files.h"
@@ -178,6 +180,37 @@ TEST_F(SettingsMigrationTest, MovesDocumentPathsToTheNewEditionsFolder)
     EXPECT_EQ(ReadBytes(current + L"plan.txt"), "plan déjà là");
     EXPECT_EQ(ReadBytes(old + L"notes2021.txt"), "notes");
     EXPECT_FALSE(Exists(noFolder + L"Mes descriptifs 2022"));
+}
+
+// The system takes / as a separator in a drive's path and a share's alike.
+TEST_F(SettingsMigrationTest, CarriesDocumentPathsWrittenWithForwardSlashes)
+{
+    const std::wstring documents = NewWorkFolder(L"obliques");
+    WriteBytes(documents + L"\\Mes descriptifs 2021\\e.txt", "sur le disque");
+    CreateFolders(documents + L"\\Mes descriptifs 2022");
+    const std::wstring share = NewWorkFolder(L"partage-obliques");
+    WriteBytes(share + L"\\Mes descriptifs 2021\\p.txt", "sur le partage");
+    CreateFolders(share + L"\\Mes descriptifs 2022");
+    ASSERT_TRUE(RunUnixScript(
+        "mkdir -p \"$WINEPREFIX/dosdevices/unc/srvdoc\" && ln -sfn \"$1\" \"$WINEPREFIX/dosdevices/unc/srvdoc/docs\"",
+        {share}));
+    std::wstring onDrive = documents + L"/Mes descriptifs 2021/e.txt";
+    std::replace(onDrive.begin(), onDrive.end(), L'\\', L'/');
+    const std::wstring onShare = L"//srvdoc/docs/Mes descriptifs 2021/p.txt";
+    registry::SetValue(k2021 + L"Fichiers", RegistryValue::String(L"Disque", onDrive));
+    registry::SetValue(k2021 + L"Fichiers", RegistryValue::String(L"Partage", onShare));
+
+    RunMigrationWithoutError();
+    EXPECT_TRUE(RunUnixScript("rm -f \"$WINEPREFIX/dosdevices/unc/srvdoc/docs\"", {}));
+
+    EXPECT_EQ(registry::Tree(k2022 + L"Fichiers"),
+              (Tree{
+                  L"[]",
+                  L"Disque = sz:" + platform::ReplaceStr(onDrive, L"2021", L"2022"),
+                  L"Partage = sz://srvdoc/docs/Mes descriptifs 2022/p.txt",
+              }));
+    EXPECT_EQ(ReadBytes(documents + L"\\Mes descriptifs 2022\\e.txt"), "sur le disque");
+    EXPECT_EQ(ReadBytes(share + L"\\Mes descriptifs 2022\\p.txt"), "sur le partage");
 }
 
 TEST_F(SettingsMigrationTest, ASecondRunAddsOnlyDocumentsThatCanNowBeFound)

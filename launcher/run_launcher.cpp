@@ -44,6 +44,9 @@ std::wstring RememberedFolder(platform::TIniFile& settings, const std::wstring& 
 
 std::wstring ProgramFolder(platform::TIniFile& settings, const std::wstring& driveRoot)
 {
+    // The search meets every drive and link of the medium: one that fails is passed by, not asked
+    // about in a box of the system's own.
+    const platform::NoSystemErrorBoxes noSystemBoxes;
     std::wstring folder = RememberedFolder(settings, driveRoot);
     if (!HoldsStartableProgram(folder)) {
         folder = FindProgramFolder(driveRoot);
@@ -66,6 +69,7 @@ void Start(const std::wstring& programFolder)
 // folder isn't remembered, as on a read-only medium.
 void Remember(platform::TIniFile& settings, const std::wstring& programFolder)
 {
+    const platform::NoSystemErrorBoxes noSystemBoxes;
     try {
         WriteSettingsEntry(settings, kSection, kKey, programFolder);
     } catch (const std::bad_alloc&) {

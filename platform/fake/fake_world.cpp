@@ -1,5 +1,7 @@
 #include "platform/fake/fake_world.h"
 
+#include "platform/program.h"
+
 namespace platform::fake {
 
 World& TheWorld()
@@ -11,6 +13,14 @@ World& TheWorld()
 void ResetWorld()
 {
     TheWorld() = World();
+}
+
+void NoteLook()
+{
+    World& world = TheWorld();
+    if ((world.errorMode & NoSystemErrorBoxes::kFailCriticalErrors) == 0) {
+        ++world.looksWithSystemErrorBoxes;
+    }
 }
 
 }  // namespace platform::fake

@@ -5,6 +5,7 @@
 // it up through TheWorld().
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@ namespace platform::fake {
 struct ShellStart {
     std::wstring file;
     std::wstring folder;
+    std::uint32_t errorMode = 0;  // the process's, which the started program inherits
 };
 
 struct ErrorBox {
@@ -31,6 +33,10 @@ struct World {
     std::vector<std::wstring> iniFlushes;  // the file each flush named
     Registry registry;
     std::wstring ownProgramPath = L"E:\\Outils\\Demarreur.exe";
+    // The process's error mode, as the system keeps it; Wine never shows the boxes it governs.
+    std::uint32_t errorMode = 0;
+    // File tests and listings made while a failing drive would raise the system's own box.
+    std::size_t looksWithSystemErrorBoxes = 0;
     std::vector<std::wstring> fileTests;      // every path FileExists was asked about
     std::vector<std::wstring> foldersListed;  // every folder a listing was asked for
     std::vector<std::wstring> foldersOpened;  // every folder opened for its identity
@@ -45,5 +51,9 @@ struct World {
 // The world the fake platform runs on; a fresh one for each test.
 World& TheWorld();
 void ResetWorld();
+
+// Counts a file test or listing made while the process's error mode lets the system show its own
+// box for a failing drive.
+void NoteLook();
 
 }  // namespace platform::fake

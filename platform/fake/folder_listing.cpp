@@ -29,6 +29,7 @@ FolderListing::FolderListing(const std::wstring& folderPath, FileIds fileIds) : 
 {
     fake::World& world = fake::TheWorld();
     world.foldersListed.push_back(folderPath);
+    fake::NoteLook();
     if (world.beforeListing) {
         world.beforeListing(folderPath);
     }
@@ -68,6 +69,7 @@ bool FolderListing::Next(DirectoryEntry& entry)
 std::optional<FolderIdentity> IdentifyFolder(const std::wstring& folder, bool nameVolume)
 {
     fake::TheWorld().foldersOpened.push_back(folder);
+    fake::NoteLook();
     const fake::Node* node = fake::TheWorld().files.Find(folder);
     if (node == nullptr || node->uncertainIdentity) {
         return std::nullopt;

@@ -20,6 +20,7 @@ std::optional<PathEntry> LookAt(const std::wstring& path)
 std::optional<FileAttributes> EntryAttributes(const std::wstring& path)
 {
     fake::TheWorld().fileTests.push_back(path);
+    fake::NoteLook();
     const fake::Node* entry = fake::TheWorld().files.FindEntry(path);
     return entry != nullptr ? std::optional(entry->attributes) : std::nullopt;
 }

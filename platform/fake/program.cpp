@@ -9,4 +9,14 @@ std::wstring OwnProgramPath()
     return fake::TheWorld().ownProgramPath;
 }
 
+NoSystemErrorBoxes::NoSystemErrorBoxes() : previousMode_(fake::TheWorld().errorMode)
+{
+    fake::TheWorld().errorMode = previousMode_ | kFailCriticalErrors;
+}
+
+NoSystemErrorBoxes::~NoSystemErrorBoxes()
+{
+    fake::TheWorld().errorMode = previousMode_;
+}
+
 }  // namespace platform

@@ -7,7 +7,7 @@ namespace platform {
 
 void OpenWithShell(const std::wstring& file, const std::wstring& folder)
 {
-    fake::TheWorld().shellStarts.push_back({file, folder});
+    fake::TheWorld().shellStarts.push_back({file, folder, fake::TheWorld().errorMode});
 }
 
 bool ShellWouldExpand(const std::wstring& path)

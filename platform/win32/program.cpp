@@ -19,4 +19,16 @@ std::wstring OwnProgramPath()
     }
 }
 
+static_assert(NoSystemErrorBoxes::kFailCriticalErrors == SEM_FAILCRITICALERRORS);
+
+NoSystemErrorBoxes::NoSystemErrorBoxes() : previousMode_(GetErrorMode())
+{
+    SetErrorMode(previousMode_ | SEM_FAILCRITICALERRORS);
+}
+
+NoSystemErrorBoxes::~NoSystemErrorBoxes()
+{
+    SetErrorMode(previousMode_);
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "launcher/run_launcher.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "platform/ini_file.h"
@@ -268,6 +269,23 @@ TEST_F(RunLauncherTest, SearchesTheDriveWhenTheRememberedFolderIsStale)
     EXPECT_EQ(World().fileTests,
               (std::vector<std::wstring>{L"E:\\Ancien\\Fambrelune.exe", L"E:\\Nouveau\\Appli\\Fambrelune.exe",
                                          L"E:\\Nouveau\\Appli\\Fambrelune.exe"}));
+}
+
+TEST_F(RunLauncherTest, LooksWithoutTheSystemsOwnBoxesAndStartsWithTheModeItWasGiven)
+{
+    // SEM_NOOPENFILEERRORBOX, as whoever started the launcher may have set it.
+    const std::uint32_t givenMode = 0x8000;
+    World().errorMode = givenMode;
+    World().files.AddFile(L"E:\\Nouveau\\Fambrelune.exe");
+    Remember(L"E:\\Ancien\\");
+
+    RunLauncher();
+
+    ExpectStartedFrom(L"E:\\Nouveau\\");
+    EXPECT_FALSE(World().foldersListed.empty());
+    EXPECT_EQ(World().looksWithSystemErrorBoxes, 0u);
+    EXPECT_EQ(World().shellStarts[0].errorMode, givenMode);
+    EXPECT_EQ(World().errorMode, givenMode);
 }
 
 TEST_F(RunLauncherTest, SearchesOnlyTheLaunchersOwnDrive)

@@ -1,8 +1,50 @@
 #include "platform/paths.h"
 
 #include "platform/path_attributes.h"
+#include "platform/path_forms.h"
 
 namespace platform {
+
+namespace {
+
+// Wine reports a link to a file as a plain file. Where the file really is tells it apart: a link
+// leads to a name other than its own in its own folder. Letter case counts: a link may lead to
+// "fambrelune.INI" beside it. Both final paths name the volume by its device, which every volume
+// has. Where the system gives no final path (Windows on some shares), the attributes, which show
+// no reparse point, are taken at their word. None when the folder can't list the file.
+std::optional<bool> LeadsElsewhere(const std::wstring& path)
+{
+    const auto nameStart = path.find_last_of(L"\\/");
+    const std::wstring name = ListedName(path);
+    if (nameStart == std::wstring::npos || name.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::wstring> filePath = FinalPathOf(path, VolumeNameForm::Device);
+    const std::optional<std::wstring> folderPath = FinalPathOf(path.substr(0, nameStart + 1), VolumeNameForm::Device);
+    if (!filePath || !folderPath) {
+        return false;
+    }
+    return *filePath != WithTrailingBackslash(*folderPath) + name;
+}
+
+}  // namespace
+
+std::optional<PathEntry> LookAt(const std::wstring& path)
+{
+    const std::optional<PathEntry> entry = LookAtEntry(path);
+    if (!entry || entry->missing ||
+        entry->attributes.HasAny(FileAttributes::kDirectory | FileAttributes::kReparsePoint)) {
+        return entry;
+    }
+    const std::optional<bool> elsewhere = LeadsElsewhere(path);
+    if (!elsewhere) {
+        return std::nullopt;
+    }
+    if (*elsewhere) {
+        return PathEntry{false, {entry->attributes.mask | FileAttributes::kReparsePoint}};
+    }
+    return entry;
+}
 
 bool FileExists(const std::wstring& path)
 {

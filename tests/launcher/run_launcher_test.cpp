@@ -178,6 +178,9 @@ TEST_F(RunLauncherTest, WorksOnTheVolumeItRunsFromWithoutALetter)
     const std::wstring volume = L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\";
     StartAfresh(volume + L"Outils\\Demarreur.exe");
     World().files.AddFile(volume + L"Appli\\Fambrelune.exe");
+    // The system names such a volume's files by its device alone: the settings file is still told
+    // apart from a link and rewritten.
+    Remember(volume + L"Ancien\\", volume + L"Fambrelune.ini");
 
     RunLauncher();
 

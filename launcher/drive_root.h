@@ -5,8 +5,8 @@
 
 namespace launcher {
 
-// The root of the volume a full path lies on, ending with a backslash: E:\ for E:\Outils\x.exe,
-// \\server\share\ for \\server\share\Outils\x.exe, the same two for the \\?\E:\ and
+// The root of the volume a full path lies on, ending with a backslash: E:\ for E:\Outils\x.exe or
+// E:/Outils/x.exe, \\server\share\ for \\server\share\Outils\x.exe, the same two for the \\?\E:\ and
 // \\?\UNC\server\share\ forms, and \\?\Volume{...}\ for a path on a volume with no letter. None
 // for a path in any other form.
 std::optional<std::wstring> DriveRoot(const std::wstring& path);

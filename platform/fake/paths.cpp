@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-// The drive a node lies on, and its path there.
+// The path of a node below its drive, each name after a backslash; empty for the drive itself.
 std::wstring PathOnDrive(const fake::Node& node)
 {
     return node.parent == nullptr ? L"" : PathOnDrive(*node.parent) + L"\\" + node.name;

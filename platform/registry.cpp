@@ -160,21 +160,9 @@ TStringList TRegistry::GetKeyNames() const
     return current_.IsOpen() ? current_.SubkeyNames() : TStringList{};
 }
 
-TStringList TRegistry::GetValueNames() const
-{
-    return current_.IsOpen() ? current_.ValueNames() : TStringList{};
-}
-
 std::vector<RegistryValue> TRegistry::GetValues() const
 {
     return current_.IsOpen() ? current_.Values() : std::vector<RegistryValue>{};
-}
-
-void TRegistry::WriteValue(const RegistryValue& value)
-{
-    if (!current_.IsOpen() || !current_.Write(value)) {
-        throw WriteRefused(value.name);
-    }
 }
 
 }  // namespace platform

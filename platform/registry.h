@@ -119,8 +119,7 @@ private:
 ERegistryException WriteRefused(const std::wstring& valueName);
 
 // A handle on the current user's part of the registry holding at most one open key, its current
-// key. Lookups and listings report failure by their result; writes raise an ERegistryException
-// naming the value.
+// key, for reading. Lookups and listings report failure by their result.
 class TRegistry {
 public:
     explicit TRegistry(RegistryAccess access) : access_(access) {}
@@ -132,19 +131,13 @@ public:
     [[nodiscard]] bool OpenKey(const std::wstring& path, IfMissing ifMissing, LinkAtEnd linkAtEnd);
     [[nodiscard]] bool OpenKey(const TRegistry& base, const std::wstring& path, IfMissing ifMissing,
                                LinkAtEnd linkAtEnd);
-    // True when OpenKey created the current key itself, which then holds no value yet.
-    bool CreatedKey() const { return current_.WasCreated(); }
     // True when the current key is a registry link, opened as itself.
     bool CurrentKeyIsLink() const { return current_.IsOpen() && current_.IsLink(); }
 
     TStringList GetKeyNames() const;
-    TStringList GetValueNames() const;
     // The current key's values with their data, in registry order: one call per value, where
     // asking for its name, then its kind, then its data takes three.
     std::vector<RegistryValue> GetValues() const;
-
-    // Stores the value, replacing one of that name.
-    void WriteValue(const RegistryValue& value);
 
 private:
     RegistryAccess access_;

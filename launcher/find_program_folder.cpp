@@ -3,7 +3,6 @@
 #include "launcher/program_file.h"
 #include "launcher/search_guard.h"
 #include "platform/folder_listing.h"
-#include "platform/paths.h"
 
 namespace launcher {
 
@@ -12,11 +11,6 @@ namespace {
 using platform::DirectoryEntry;
 using Admission = SearchGuard::Admission;
 using VisitEnd = SearchGuard::VisitEnd;
-
-bool LeadsToSubfolder(const DirectoryEntry& entry)
-{
-    return entry.attributes.IsDirectory() && entry.name != L"." && entry.name != L"..";
-}
 
 // Depth-first, in pre-order and in the file system's own order; the first hit ends the search.
 class Search {
@@ -29,28 +23,21 @@ public:
     }
 
 private:
-    VisitEnd Visit(const std::wstring& folder)
-    {
-        const VisitEnd end = SearchFolder(folder);
-        guard_.Leave(end);
-        return end;
-    }
+    // How the folder that lists `folder` counts its search.
+    VisitEnd Visit(const std::wstring& folder) { return guard_.Leave(SearchFolder(folder)); }
 
     VisitEnd SearchFolder(const std::wstring& folder)
     {
-        if (!platform::FitsPathLimit(folder + L"*.*")) {
-            return VisitEnd::CutShort;
-        }
         // File ids serve the guard only once it identifies folders.
         platform::FolderListing listing(folder, guard_.IdentifiesFolders() ? platform::FolderListing::FileIds::Listed
                                                                            : platform::FolderListing::FileIds::LeftOut);
-        if (!listing.Opened()) {
-            return VisitEnd::NotListed;
+        if (const auto failure = listing.Failure()) {
+            return *failure == platform::ListingFailure::TooLong ? VisitEnd::CutShort : VisitEnd::NotListed;
         }
         VisitEnd end = VisitEnd::Complete;
         DirectoryEntry entry;
         while (listing.Next(entry)) {
-            const VisitEnd entryEnd = LeadsToSubfolder(entry) ? Subfolder(folder, entry) : File(folder, entry);
+            const VisitEnd entryEnd = entry.attributes.IsDirectory() ? Subfolder(folder, entry) : File(folder, entry);
             if (entryEnd == VisitEnd::Found) {
                 return entryEnd;
             }
@@ -72,10 +59,7 @@ private:
             case Admission::Search:
                 break;
         }
-        const VisitEnd end = Visit(subfolder);
-        // A refusal belongs to the folder or link refused, whatever path leads there, not to the
-        // folder listing it: that one is still searched whole.
-        return end == VisitEnd::NotListed ? VisitEnd::Complete : end;
+        return Visit(subfolder);
     }
 
     VisitEnd File(const std::wstring& folder, const DirectoryEntry& entry)

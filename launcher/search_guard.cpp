@@ -16,7 +16,7 @@ std::uint16_t ShortLength(std::size_t length)
 
 }  // namespace
 
-std::size_t SearchGuard::KeyHash::operator()(const Key& key) const noexcept
+std::size_t SearchGuard::SeenFolders::KeyHash::operator()(const Key& key) const noexcept
 {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
@@ -24,6 +24,43 @@ std::size_t SearchGuard::KeyHash::operator()(const Key& key) const noexcept
     std::memcpy(&high, key.file.data() + sizeof low, sizeof high);
     const std::uint64_t mixed = (low * 0x9E3779B97F4A7C15u) ^ (high * 0xC2B2AE3D27D4EB4Fu) ^ key.volume;
     return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+}
+
+SearchGuard::Admission SearchGuard::SeenFolders::Admit(const Key& key, std::size_t pathLength)
+{
+    const auto [seen, isNew] = records_.try_emplace(key, Record{ShortLength(pathLength), State::OnCurrentPath});
+    if (isNew) {
+        return Admission::Search;
+    }
+    if (seen->second.state != State::CutShort) {
+        return Admission::SkipSearched;
+    }
+    if (pathLength >= seen->second.pathLength) {
+        return Admission::SkipCutShort;
+    }
+    seen->second = {ShortLength(pathLength), State::OnCurrentPath};
+    return Admission::Search;
+}
+
+void SearchGuard::SeenFolders::Searched(const Key& key, VisitEnd end, bool throughLink)
+{
+    switch (end) {
+        case VisitEnd::Complete:
+            records_[key].state = State::Complete;
+            break;
+        case VisitEnd::CutShort:
+            records_[key].state = State::CutShort;
+            break;
+        case VisitEnd::NotListed:
+            if (throughLink) {
+                records_.erase(key);
+            } else {
+                records_[key].state = State::Complete;
+            }
+            break;
+        case VisitEnd::Found:
+            break;
+    }
 }
 
 void SearchGuard::EnterRoot(const std::wstring& root)
@@ -39,20 +76,14 @@ SearchGuard::Admission SearchGuard::Enter(const std::wstring& folder, const plat
             path_.push_back({folder.size(), entry.fileId});
             return Admission::Search;
         }
-        StartIdentifying(folder);
+        IdentifyPath(folder);
     }
     const std::optional<Key> key = KeyOf(folder, entry.fileId, throughLink, path_.back().volume);
     if (key) {
-        const auto earlier = records_.find(*key);
-        if (earlier != records_.end()) {
-            if (earlier->second.state != State::CutShort) {
-                return Admission::SkipSearched;
-            }
-            if (folder.size() >= earlier->second.pathLength) {
-                return Admission::SkipCutShort;
-            }
+        const Admission admission = seen_.Admit(*key, folder.size());
+        if (admission != Admission::Search) {
+            return admission;
         }
-        records_[*key] = {ShortLength(folder.size()), State::OnCurrentPath};
     }
     const bool uncertainThroughLink = !key && throughLink;
     if (uncertainThroughLink) {
@@ -67,36 +98,22 @@ SearchGuard::Admission SearchGuard::Enter(const std::wstring& folder, const plat
     return Admission::Search;
 }
 
-void SearchGuard::Leave(VisitEnd end)
+SearchGuard::VisitEnd SearchGuard::Leave(VisitEnd end)
 {
     const FolderOnPath left = path_.back();
     path_.pop_back();
     if (left.uncertainThroughLink) {
         --uncertainThroughLinks_;
     }
-    if (!left.key) {
-        return;
+    if (left.key) {
+        seen_.Searched(*left.key, end, left.throughLink);
     }
-    switch (end) {
-        case VisitEnd::Complete:
-            records_[*left.key].state = State::Complete;
-            break;
-        case VisitEnd::CutShort:
-            records_[*left.key].state = State::CutShort;
-            break;
-        case VisitEnd::NotListed:
-            if (left.throughLink) {
-                records_.erase(*left.key);
-            } else {
-                records_[*left.key].state = State::Complete;
-            }
-            break;
-        case VisitEnd::Found:
-            break;
-    }
+    // Whatever path leads to a folder or link refused, the refusal is theirs, not the folder's that
+    // lists them: that one is still searched whole.
+    return end == VisitEnd::NotListed ? VisitEnd::Complete : end;
 }
 
-void SearchGuard::StartIdentifying(const std::wstring& folder)
+void SearchGuard::IdentifyPath(const std::wstring& folder)
 {
     identifying_ = true;
     std::optional<std::uint32_t> volume;
@@ -104,7 +121,8 @@ void SearchGuard::StartIdentifying(const std::wstring& folder)
         onPath.key = KeyOf(folder.substr(0, onPath.pathLength), onPath.listedId, false, volume);
         if (onPath.key) {
             volume = onPath.volume = onPath.key->volume;
-            records_[*onPath.key] = {ShortLength(onPath.pathLength), State::OnCurrentPath};
+            // Being searched already, each is admitted: none can be seen twice before the first link.
+            static_cast<void>(seen_.Admit(*onPath.key, onPath.pathLength));
         }
     }
 }

@@ -17,20 +17,11 @@ namespace launcher {
 // with the depth only until the search meets a link (a reparse point: a link, a junction or a
 // mount point, the only way back into a tree), and by a few tens of bytes a folder after it.
 //
-// Until then folders aren't identified: the search is the plain walk. At the first link the
-// folders on the current path are identified, and from then on every folder entered: a folder by
-// the file id its parent's listing gave and its parent's volume, a link, a mount point or a
-// folder the listing gave no id by opening it. A folder on the current path is a loop and is
-// skipped; so is one searched completely before, whatever was refused below it. One whose
-// earlier visit was cut short by the path limit (or met a program the shell wouldn't start by
-// that path) is searched again by a shorter path only, since a path no shorter is cut short at
-// least where the earlier one was. A refusal belongs to what
-// was opened: a folder refused through its own entry is refused by every path and counts as
-// searched; one refused through a link may be the link's own refusal and counts as not searched.
-// One whose identity is uncertain is searched: two different folders are never taken for one.
-// Since such a folder can't be told from one on the current path, a path may go through only a
-// few of them reached through links, which ends a loop among them. A folder searched before the
-// first link may be searched once more through a link.
+// It is the path the search stands on, whose folders are identified only from the first link on,
+// and a table of the folders seen since, with one rule for admitting a folder. Until the first link
+// the search is the plain walk. From then on a folder is known by the file id its parent's listing
+// gave and its parent's volume, or, for a link, a mount point or a folder the listing gave no id, by
+// opening it. A folder searched before the first link may be searched once more through a link.
 class SearchGuard {
 public:
     enum class Admission { Search, SkipSearched, SkipCutShort };
@@ -40,40 +31,63 @@ public:
     void EnterRoot(const std::wstring& root);
     // Before the folder `entry` of the folder being searched leads to, whose path is `folder`.
     Admission Enter(const std::wstring& folder, const platform::DirectoryEntry& entry);
-    // After the folder last entered with Admission::Search was searched.
-    void Leave(VisitEnd end);
+    // After the folder last entered with Admission::Search was searched, ending as `end`; returns
+    // how the folder that listed it counts that end.
+    VisitEnd Leave(VisitEnd end);
     // Whether folders are identified, from the first link on.
     bool IdentifiesFolders() const { return identifying_; }
 
 private:
-    enum class State : std::uint8_t { OnCurrentPath, Complete, CutShort };
+    using FileId = std::array<std::uint8_t, 16>;
     struct Key {
         std::uint32_t volume;
-        std::array<std::uint8_t, 16> file;
+        FileId file;
         bool operator==(const Key&) const = default;
     };
-    // Cheap and not throwing, so the table keeps no copy of it per folder.
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const noexcept;
+
+    // The folders seen since the first link, each with the state of its latest search.
+    class SeenFolders {
+    public:
+        // The one admission rule. A folder on the current path is a loop, and one searched
+        // completely before, whatever was refused below it, needs no second search; one whose
+        // search was cut short by the path limit (or met a program the shell wouldn't start by
+        // that path) is searched again by a shorter path only, since a path no shorter is cut short
+        // at least where the earlier one was. An admitted folder counts as on the current path.
+        Admission Admit(const Key& key, std::size_t pathLength);
+        // A search of the folder ended, reached through a link or not. A refusal belongs to what was
+        // opened: a folder refused through its own entry is refused by every path and counts as
+        // searched; one refused through a link may be the link's own refusal and counts as unseen.
+        void Searched(const Key& key, VisitEnd end, bool throughLink);
+
+    private:
+        enum class State : std::uint8_t { OnCurrentPath, Complete, CutShort };
+        // Cheap and not throwing, so the table keeps no copy of it per folder.
+        struct KeyHash {
+            std::size_t operator()(const Key& key) const noexcept;
+        };
+        // Paths longer than the limit are never listed: their length needs no more than 16 bits.
+        struct Record {
+            std::uint16_t pathLength;
+            State state;
+        };
+        std::unordered_map<Key, Record, KeyHash> records_;
     };
-    // Paths longer than the limit are never listed: their length needs no more than 16 bits.
-    struct Record {
-        std::uint16_t pathLength;
-        State state;
-    };
-    using FileId = std::array<std::uint8_t, 16>;
+
     struct FolderOnPath {
         std::size_t pathLength;
         FileId listedId;  // all zero when the listing gave none, or for a link
         bool throughLink = false;
         std::optional<std::uint32_t> volume = std::nullopt;
-        std::optional<Key> key = std::nullopt;
+        std::optional<Key> key = std::nullopt;  // none before the first link, or when uncertain
         bool uncertainThroughLink = false;
     };
+    // A folder whose identity is uncertain is searched, since two different folders are never taken
+    // for one; as it can't be told from one on the current path, a path goes through only a few of
+    // them reached through links, which ends a loop among them.
     static constexpr std::size_t kUncertainThroughLinksOnPath = 3;
 
-    // Identifies the folders on the current path, below `folder`'s: no link was met on the way.
-    void StartIdentifying(const std::wstring& folder);
+    // At the first link: identifies the folders on the current path, below `folder`'s.
+    void IdentifyPath(const std::wstring& folder);
     // The key of a folder reached through a link or not, whose parent lies on `parentVolume`; none
     // when uncertain.
     std::optional<Key> KeyOf(const std::wstring& folder, const FileId& listedId, bool throughLink,
@@ -86,7 +100,7 @@ private:
     std::vector<FolderOnPath> path_;
     std::size_t uncertainThroughLinks_ = 0;
     std::map<std::wstring, std::uint32_t> volumes_;
-    std::unordered_map<Key, Record, KeyHash> records_;
+    SeenFolders seen_;
 };
 
 }  // namespace launcher

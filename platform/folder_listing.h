@@ -20,11 +20,19 @@ struct DirectoryEntry {
     std::array<std::uint8_t, 16> fileId{};
 };
 
-// Lists every entry of a folder (ending with a backslash) as the pattern "*.*" would: hidden, system
-// and directory entries included, in the file system's own order, with their file ids when asked
-// (where the system gives them), which costs a little more. A folder whose pattern passes the path
-// limit, or that can't be opened, lists nothing; a failure to fetch the next entry ends the listing
-// as if it had reached its end.
+// Why a folder couldn't be listed at all.
+enum class ListingFailure {
+    NoSuchFolder,  // missing, or not a folder
+    Refused,       // its own access rules, or those of the link it is reached through
+    TooLong,       // its search pattern passes the path limit
+    Other,
+};
+
+// Lists every entry of a folder (ending with a backslash) as the pattern "*.*" would, "." and ".."
+// left out: hidden, system and directory entries included, in the file system's own order, with
+// their file ids when asked (where the system gives them), which costs a little more. A folder that
+// can't be listed lists nothing and says why; a failure to fetch the next entry ends the listing as
+// if it had reached its end.
 class FolderListing {
 public:
     enum class FileIds { LeftOut, Listed };
@@ -35,8 +43,8 @@ public:
     FolderListing& operator=(const FolderListing&) = delete;
 
     [[nodiscard]] bool Next(DirectoryEntry& entry);
-    // False when the folder couldn't be listed at all.
-    bool Opened() const;
+    // Why the folder couldn't be listed; none when it could.
+    std::optional<ListingFailure> Failure() const;
 
 private:
     struct State;

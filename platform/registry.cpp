@@ -38,16 +38,6 @@ std::int32_t IntegerFromDword(const std::vector<std::byte>& bytes)
     return static_cast<std::int32_t>(bits);
 }
 
-// A path the registry can't take whole fails here, rather than be cut short into another key's.
-RegistryKey OpenWhole(const RegistryKey* base, const std::wstring& path, RegistryAccess access, IfMissing ifMissing,
-                      LinkAtEnd linkAtEnd)
-{
-    if (Utf16Length(path) > kLongestKeyPath) {
-        return RegistryKey();
-    }
-    return RegistryKey::Open(base, path, access, ifMissing, linkAtEnd);
-}
-
 }  // namespace
 
 RegistryValue RegistryValue::String(std::wstring name, std::wstring_view text)
@@ -108,6 +98,29 @@ std::int32_t RegistryValue::Integer() const
     return IntegerFromDword(bytes);
 }
 
+RegistryKey RegistryKey::Open(const RegistryKey& base, const std::wstring& path, RegistryAccess access,
+                              IfMissing ifMissing, LinkAtEnd linkAtEnd)
+{
+    // A path the registry can't take whole fails here, rather than be cut short into another key's.
+    if (!FitsKeyPathLimit(path)) {
+        return RegistryKey();
+    }
+    if (ifMissing == IfMissing::Create && linkAtEnd == LinkAtEnd::Follow) {
+        return CreateOrOpen(base, path, access);
+    }
+    bool missing = false;
+    RegistryKey key = OpenExisting(base, path, access, linkAtEnd, missing);
+    if (key.IsOpen() || ifMissing == IfMissing::Fail || !missing) {
+        return key;
+    }
+    key = CreateOrOpen(base, path, access);
+    // Made by another program since: it may be a link, followed.
+    if (key.IsOpen() && !key.WasCreated()) {
+        return OpenExisting(base, path, access, linkAtEnd, missing);
+    }
+    return key;
+}
+
 ERegistryException WriteRefused(const std::wstring& valueName)
 {
     return ERegistryException(FillIn(kWriteFailed, valueName));
@@ -115,21 +128,22 @@ ERegistryException WriteRefused(const std::wstring& valueName)
 
 bool TRegistry::KeyExists(const std::wstring& path) const
 {
-    return OpenWhole(nullptr, WithoutTrailingBackslash(path), RegistryAccess::KeyRead, IfMissing::Fail,
-                     LinkAtEnd::Follow)
+    return RegistryKey::Open(RegistryKey::CurrentUser(), WithoutTrailingBackslash(path), RegistryAccess::KeyRead,
+                             IfMissing::Fail, LinkAtEnd::Follow)
         .IsOpen();
 }
 
 bool TRegistry::OpenKey(const std::wstring& path, IfMissing ifMissing, LinkAtEnd linkAtEnd)
 {
-    current_ = OpenWhole(nullptr, WithoutTrailingBackslash(path), access_, ifMissing, linkAtEnd);
+    current_ =
+        RegistryKey::Open(RegistryKey::CurrentUser(), WithoutTrailingBackslash(path), access_, ifMissing, linkAtEnd);
     return current_.IsOpen();
 }
 
 bool TRegistry::OpenKey(const TRegistry& base, const std::wstring& path, IfMissing ifMissing, LinkAtEnd linkAtEnd)
 {
     current_ = base.current_.IsOpen()
-                   ? OpenWhole(&base.current_, WithoutTrailingBackslash(path), access_, ifMissing, linkAtEnd)
+                   ? RegistryKey::Open(base.current_, WithoutTrailingBackslash(path), access_, ifMissing, linkAtEnd)
                    : RegistryKey();
     return current_.IsOpen();
 }
@@ -139,21 +153,9 @@ TStringList TRegistry::GetKeyNames() const
     return current_.IsOpen() ? current_.SubkeyNames() : TStringList{};
 }
 
-TStringList TRegistry::GetValueNames() const
-{
-    return current_.IsOpen() ? current_.ValueNames() : TStringList{};
-}
-
 std::vector<RegistryValue> TRegistry::GetValues() const
 {
     return current_.IsOpen() ? current_.Values() : std::vector<RegistryValue>{};
-}
-
-void TRegistry::WriteValue(const RegistryValue& value)
-{
-    if (!current_.IsOpen() || !current_.Write(value)) {
-        throw WriteRefused(value.name);
-    }
 }
 
 }  // namespace platform

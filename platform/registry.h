@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -30,6 +31,11 @@ enum class LinkAtEnd { Follow, OpenAsItself };
 // The longest path the registry takes in one call, in UTF-16 code units: it would cut a longer one
 // short and reach another key.
 inline constexpr std::size_t kLongestKeyPath = 32766;
+
+inline bool FitsKeyPathLimit(const std::wstring& path)
+{
+    return Utf16Length(path) <= kLongestKeyPath;
+}
 
 // A value as the registry stores it, read the way the registry class reads a value on its own.
 struct RegistryValue {
@@ -69,9 +75,13 @@ public:
     RegistryKey(RegistryKey&& other) noexcept;
     RegistryKey& operator=(RegistryKey&& other) noexcept;
 
-    // The one way a key is opened: by its path below `base`'s key, or below the current user's root
-    // without one, the path no longer than kLongestKeyPath. The result isn't open when that fails.
-    [[nodiscard]] static RegistryKey Open(const RegistryKey* base, const std::wstring& path, RegistryAccess access,
+    // The current user's root, HKEY_CURRENT_USER, the base of every path the programs open.
+    [[nodiscard]] static RegistryKey CurrentUser();
+    // The one way a key is opened: by its path below `base`'s key, the path no longer than
+    // kLongestKeyPath. The result isn't open when that fails. A key to be opened as itself is created
+    // only once an open call found it missing: the create call may follow a link at the path's end
+    // whatever it is asked, as opening a link as itself is promised for the open call alone.
+    [[nodiscard]] static RegistryKey Open(const RegistryKey& base, const std::wstring& path, RegistryAccess access,
                                           IfMissing ifMissing, LinkAtEnd linkAtEnd);
 
     bool IsOpen() const { return state_ != nullptr; }
@@ -93,6 +103,13 @@ private:
     struct State;  // each implementation's own
     RegistryKey(std::unique_ptr<State> state, bool wasCreated, bool isLink);
 
+    // Each implementation's two calls: opening a key that exists, `missing` telling whether it
+    // failed for want of the key; and creating a key, or opening it when it exists, a link at the
+    // path's end followed.
+    static RegistryKey OpenExisting(const RegistryKey& base, const std::wstring& path, RegistryAccess access,
+                                    LinkAtEnd linkAtEnd, bool& missing);
+    static RegistryKey CreateOrOpen(const RegistryKey& base, const std::wstring& path, RegistryAccess access);
+
     std::unique_ptr<State> state_;
     bool wasCreated_ = false;
     bool isLink_ = false;
@@ -102,8 +119,7 @@ private:
 ERegistryException WriteRefused(const std::wstring& valueName);
 
 // A handle on the current user's part of the registry holding at most one open key, its current
-// key. Lookups and listings report failure by their result; writes raise an ERegistryException
-// naming the value.
+// key, for reading. Lookups and listings report failure by their result.
 class TRegistry {
 public:
     explicit TRegistry(RegistryAccess access) : access_(access) {}
@@ -115,19 +131,13 @@ public:
     [[nodiscard]] bool OpenKey(const std::wstring& path, IfMissing ifMissing, LinkAtEnd linkAtEnd);
     [[nodiscard]] bool OpenKey(const TRegistry& base, const std::wstring& path, IfMissing ifMissing,
                                LinkAtEnd linkAtEnd);
-    // True when OpenKey created the current key itself, which then holds no value yet.
-    bool CreatedKey() const { return current_.WasCreated(); }
     // True when the current key is a registry link, opened as itself.
     bool CurrentKeyIsLink() const { return current_.IsOpen() && current_.IsLink(); }
 
     TStringList GetKeyNames() const;
-    TStringList GetValueNames() const;
     // The current key's values with their data, in registry order: one call per value, where
     // asking for its name, then its kind, then its data takes three.
     std::vector<RegistryValue> GetValues() const;
-
-    // Stores the value, replacing one of that name.
-    void WriteValue(const RegistryValue& value);
 
 private:
     RegistryAccess access_;

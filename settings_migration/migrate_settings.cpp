@@ -13,10 +13,8 @@ using platform::TRegistry;
 
 // A registry link is left alone like a key that can't be opened: one leading back up the tree would
 // make the walk endless, and what it leads to isn't this edition's tree.
-bool OpenUnlessLink(TRegistry& source, const TRegistry* parent, const std::wstring& path)
+bool OpenedAndNoLink(bool opened, const TRegistry& source)
 {
-    const bool opened = parent != nullptr ? source.OpenKey(*parent, path, IfMissing::Fail, LinkAtEnd::OpenAsItself)
-                                          : source.OpenKey(path, IfMissing::Fail, LinkAtEnd::OpenAsItself);
     return opened && !source.CurrentKeyIsLink();
 }
 
@@ -31,7 +29,7 @@ void MigrateSettings()
         return;
     }
     TRegistry source(RegistryAccess::KeyRead);
-    if (!OpenUnlessLink(source, nullptr, previous->key)) {
+    if (!OpenedAndNoLink(source.OpenKey(previous->key, IfMissing::Fail, LinkAtEnd::OpenAsItself), source)) {
         return;
     }
     // Values held by the edition's key itself are that edition's own and stay behind.
@@ -47,7 +45,7 @@ void CopyKeyTree(const TRegistry& sourceParent, const std::wstring& sourceParent
     const std::wstring sourcePath = sourceParentPath + L"\\" + name;
     TRegistry source(RegistryAccess::KeyRead);
     // A key that can't be opened, or a link, lists no subkeys and no values, which is all the walk needs.
-    if (!OpenUnlessLink(source, &sourceParent, name)) {
+    if (!OpenedAndNoLink(source.OpenKey(sourceParent, name, IfMissing::Fail, LinkAtEnd::OpenAsItself), source)) {
         return;
     }
     TargetKey target(targetParent, name);

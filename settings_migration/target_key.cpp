@@ -40,7 +40,7 @@ void TargetKey::Reach()
         return;
     }
     if (parent_ == nullptr) {
-        OpenBelow(nullptr);
+        OpenBelow(platform::RegistryKey::CurrentUser(), path_, false);
         return;
     }
     // Below a key this run created nothing can be a link, so one call reaches the key whatever lies
@@ -48,8 +48,7 @@ void TargetKey::Reach()
     // looked at, in turn.
     TargetKey* base = NearestOpenedAncestor();
     const bool oneCall =
-        base->state_ == State::Open && base->createdByRun_ &&
-        platform::Utf16Length(path_) - platform::Utf16Length(base->path_) - 1 <= platform::kLongestKeyPath;
+        base->state_ == State::Open && base->createdByRun_ && platform::FitsKeyPathLimit(PathBelow(*base));
     if (!oneCall) {
         parent_->Reach();
         base = parent_;
@@ -58,7 +57,7 @@ void TargetKey::Reach()
         state_ = base->state_;  // refused or a link, as the key above it
         return;
     }
-    OpenBelow(base);
+    OpenBelow(base->key_, PathBelow(*base), base->createdByRun_);
 }
 
 TargetKey* TargetKey::NearestOpenedAncestor()
@@ -70,24 +69,29 @@ TargetKey* TargetKey::NearestOpenedAncestor()
     return base;
 }
 
-void TargetKey::OpenBelow(TargetKey* base)
+std::wstring TargetKey::PathBelow(const TargetKey& ancestor) const
 {
-    const bool opened = base == nullptr ? registry_.OpenKey(path_, IfMissing::Create, LinkAtEnd::OpenAsItself)
-                                        : registry_.OpenKey(base->registry_, path_.substr(base->path_.size() + 1),
-                                                            IfMissing::Create, LinkAtEnd::OpenAsItself);
-    if (!opened) {
+    return path_.substr(ancestor.path_.size() + 1);
+}
+
+void TargetKey::OpenBelow(const platform::RegistryKey& base, const std::wstring& path, bool baseCreatedByRun)
+{
+    // Below a key this run created nothing can be a link: there a missing key is created at once.
+    key_ = platform::RegistryKey::Open(base, path, platform::RegistryAccess::KeyAllAccess, IfMissing::Create,
+                                       baseCreatedByRun ? LinkAtEnd::Follow : LinkAtEnd::OpenAsItself);
+    if (!key_.IsOpen()) {
         state_ = State::Refused;
         return;
     }
-    createdByRun_ = registry_.CreatedKey() || (base != nullptr && base->createdByRun_);
-    state_ = registry_.CurrentKeyIsLink() ? State::Link : State::Open;
+    createdByRun_ = key_.WasCreated() || baseCreatedByRun;
+    state_ = key_.IsLink() ? State::Link : State::Open;
 }
 
 void TargetKey::ListHeldNames()
 {
     // A key this run created holds only what this run writes into it through this object.
     if (state_ == State::Open && !createdByRun_) {
-        heldNames_ = registry_.GetValueNames();
+        heldNames_ = key_.ValueNames();
         std::sort(heldNames_.begin(), heldNames_.end(), NameOrder);
     }
 }
@@ -99,10 +103,9 @@ bool TargetKey::Holds(const std::wstring& name) const
 
 void TargetKey::Write(const platform::RegistryValue& value)
 {
-    if (state_ != State::Open) {
+    if (state_ != State::Open || !key_.Write(value)) {
         throw platform::WriteRefused(value.name);
     }
-    registry_.WriteValue(value);
 }
 
 }  // namespace settings_migration

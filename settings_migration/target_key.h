@@ -17,7 +17,7 @@ namespace settings_migration {
 // is ever written.
 class TargetKey {
 public:
-    // The current edition's own key.
+    // The current edition's own key, at `path` below the current user's root.
     explicit TargetKey(const std::wstring& path);
     // The subkey `name` of `parent`, which must outlive it.
     TargetKey(TargetKey& parent, const std::wstring& name);
@@ -40,12 +40,15 @@ private:
     // Opens the key, without listing what it holds.
     void Reach();
     TargetKey* NearestOpenedAncestor();
-    void OpenBelow(TargetKey* base);
+    // The key's path below an ancestor's.
+    std::wstring PathBelow(const TargetKey& ancestor) const;
+    // Opens the key by its `path` below `base`, which this run created or not.
+    void OpenBelow(const platform::RegistryKey& base, const std::wstring& path, bool baseCreatedByRun);
     void ListHeldNames();
 
     TargetKey* parent_ = nullptr;
     std::wstring path_;
-    platform::TRegistry registry_{platform::RegistryAccess::KeyAllAccess};
+    platform::RegistryKey key_;
     State state_ = State::NotOpened;
     // Created by this run, like every key below it, of which none can be a link.
     bool createdByRun_ = false;

@@ -50,21 +50,23 @@ std::shared_ptr<Key> Registry::FindKey(const std::wstring& path) const
 }
 
 std::shared_ptr<Key> Registry::Reach(std::shared_ptr<Key> base, const std::wstring& path, IfMissing ifMissing,
-                                     LinkAtEnd linkAtEnd, bool& created)
+                                     LinkAtEnd linkAtEnd, bool& created, bool& missing)
 {
     // The system gives up on a chain of links that doesn't end, such as a link leading to itself.
     constexpr std::size_t kMostLinksFollowed = 32;
     created = false;
+    missing = false;
     const std::vector<std::wstring> parts = Components(path);
     std::deque<std::wstring> rest(parts.begin(), parts.end());
     std::size_t linksFollowed = 0;
-    std::shared_ptr<Key> key = base != nullptr ? std::move(base) : root_;
+    std::shared_ptr<Key> key = std::move(base);
     while (!rest.empty()) {
         const std::wstring part = rest.front();
         rest.pop_front();
         std::shared_ptr<Key> subkey = Subkey(*key, part);
         created = subkey == nullptr;
         if (subkey == nullptr) {
+            missing = ifMissing == IfMissing::Fail;
             if (ifMissing == IfMissing::Fail || !key->acceptsWrites) {
                 return nullptr;
             }

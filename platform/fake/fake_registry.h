@@ -42,12 +42,14 @@ public:
 
     // The key stored at the path, links taken as keys; null when the key is missing.
     std::shared_ptr<Key> FindKey(const std::wstring& path) const;
-    // Follows the path from `base` (the root when null) as the system does when it opens a key: no
-    // key that refuses to be opened on the way, missing keys created only when asked, registry links
-    // followed (the last one only when asked), but no endless chain of them; `created` tells whether
-    // the key itself was.
+    // The current user's root.
+    std::shared_ptr<Key> Root() const { return root_; }
+    // Follows the path from `base` as the system does when it opens a key: no key that refuses to be
+    // opened on the way, missing keys created only when asked, registry links followed (the last one
+    // only when asked), but no endless chain of them; `created` tells whether the key itself was,
+    // `missing` whether the path failed for want of a key.
     std::shared_ptr<Key> Reach(std::shared_ptr<Key> base, const std::wstring& path, IfMissing ifMissing,
-                               LinkAtEnd linkAtEnd, bool& created);
+                               LinkAtEnd linkAtEnd, bool& created, bool& missing);
 
     // Runs after a key's subkeys have been listed, with the key's path: a way to make a subkey
     // vanish between its listing and its opening.

@@ -41,6 +41,13 @@ struct World {
     std::vector<std::wstring> foldersListed;  // every folder a listing was asked for
     std::vector<std::wstring> foldersOpened;  // every folder opened for its identity
     std::function<void(const std::wstring& folder)> beforeListing;
+    // Windows' refusals of the listing calls it lacks, as error codes (0: the call is taken): the
+    // plain listing's fast form before Windows 7, the listing with 128-bit ids before Windows 8 and
+    // on FAT, and the one with 64-bit ids where a file system has none. Wine takes all but the
+    // 128-bit one.
+    std::uint32_t fastListingRefusal = 0;
+    std::uint32_t longIdListingRefusal = 0;
+    std::uint32_t idListingRefusal = 0;
     // The environment the shell expands %NAME% from, by name as the system keeps it.
     std::map<std::wstring, std::wstring> environment;
     std::function<void()> beforeIniWrite;

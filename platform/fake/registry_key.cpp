@@ -50,18 +50,48 @@ RegistryKey::RegistryKey(std::unique_ptr<State> state, bool wasCreated, bool isL
 {
 }
 
-RegistryKey RegistryKey::Open(const RegistryKey* base, const std::wstring& path, RegistryAccess access,
-                              IfMissing ifMissing, LinkAtEnd linkAtEnd)
+RegistryKey RegistryKey::CurrentUser()
+{
+    return RegistryKey(
+        std::make_unique<State>(State{fake::TheWorld().registry.Root(), RegistryAccess::KeyAllAccess, L""}), false,
+        false);
+}
+
+namespace {
+
+std::wstring PathBelow(const std::wstring& basePath, const std::wstring& path)
+{
+    return basePath.empty() ? path : basePath + L"\\" + path;
+}
+
+}  // namespace
+
+RegistryKey RegistryKey::OpenExisting(const RegistryKey& base, const std::wstring& path, RegistryAccess access,
+                                      LinkAtEnd linkAtEnd, bool& missing)
 {
     bool created = false;
-    std::shared_ptr<fake::Key> key = fake::TheWorld().registry.Reach(base != nullptr ? base->state_->key : nullptr,
-                                                                     path, ifMissing, linkAtEnd, created);
+    std::shared_ptr<fake::Key> key =
+        fake::TheWorld().registry.Reach(base.state_->key, path, IfMissing::Fail, linkAtEnd, created, missing);
     if (key == nullptr) {
         return RegistryKey();
     }
-    const std::wstring fullPath = base != nullptr ? base->state_->path + L"\\" + path : path;
     const bool isLink = !key->linkTarget.empty();
-    return RegistryKey(std::make_unique<State>(State{std::move(key), access, fullPath}), created, isLink);
+    return RegistryKey(std::make_unique<State>(State{std::move(key), access, PathBelow(base.state_->path, path)}),
+                       false, isLink);
+}
+
+RegistryKey RegistryKey::CreateOrOpen(const RegistryKey& base, const std::wstring& path, RegistryAccess access)
+{
+    bool created = false;
+    bool missing = false;
+    // Windows' way: the create call follows a link at the path's end (Wine's opens it as itself).
+    std::shared_ptr<fake::Key> key =
+        fake::TheWorld().registry.Reach(base.state_->key, path, IfMissing::Create, LinkAtEnd::Follow, created, missing);
+    if (key == nullptr) {
+        return RegistryKey();
+    }
+    return RegistryKey(std::make_unique<State>(State{std::move(key), access, PathBelow(base.state_->path, path)}),
+                       created, false);
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
-#include <vector>
+#include <memory>
+#include <optional>
 
+#include "platform/listing_fallback.h"
 #include "platform/text.h"
 #include "platform/win32/find_first_entry.h"
 #include "platform/win32/path_handles.h"
@@ -18,9 +20,9 @@ UniqueFind FindFirstEntry(const std::wstring& pattern, WIN32_FIND_DATAW& found)
 {
     UniqueFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH));
-    // Systems older than Windows 7 know neither option and refuse the call as a whole.
-    if (!find.IsValid() && GetLastError() == ERROR_INVALID_PARAMETER) {
-        find = UniqueFind(FindFirstFileW(pattern.c_str(), &found));
+    if (!find.IsValid() && WorthListingPlainly(GetLastError())) {
+        find = UniqueFind(
+            FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0));
     }
     return find;
 }
@@ -29,33 +31,13 @@ UniqueFind FindFirstEntry(const std::wstring& pattern, WIN32_FIND_DATAW& found)
 
 namespace {
 
-// Entries of a listing with ids, aligned as they need.
-using ListingBuffer = std::vector<std::uint64_t>;
+// Entries of a listing with ids, aligned as they need: 64 KB, which one call fills with a few
+// hundred entries.
 constexpr std::size_t kListingBufferWords = 64 * 1024 / sizeof(std::uint64_t);
 
-// A search lists one folder a level at a time: buffers handed back are handed out again, one a
-// level, since one made afresh for each folder costs almost half the listing again.
-std::vector<std::unique_ptr<ListingBuffer>>& SpareBuffers()
+bool IsDotEntry(const std::wstring& name)
 {
-    static std::vector<std::unique_ptr<ListingBuffer>> spare;
-    return spare;
-}
-
-std::unique_ptr<ListingBuffer> TakeBuffer()
-{
-    auto& spare = SpareBuffers();
-    if (spare.empty()) {
-        return std::make_unique<ListingBuffer>(kListingBufferWords);
-    }
-    std::unique_ptr<ListingBuffer> buffer = std::move(spare.back());
-    spare.pop_back();
-    return buffer;
-}
-
-bool IsRefusedAsUnknown(DWORD error)
-{
-    return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_LEVEL || error == ERROR_NOT_SUPPORTED ||
-           error == ERROR_INVALID_FUNCTION;
+    return name == L"." || name == L"..";
 }
 
 std::array<std::uint8_t, 16> FileIdBytes(std::uint64_t low, std::uint64_t high)
@@ -69,9 +51,9 @@ std::array<std::uint8_t, 16> FileIdBytes(std::uint64_t low, std::uint64_t high)
 }
 
 template <typename Info>
-const Info& EntryAt(const ListingBuffer& buffer, std::size_t offset)
+const Info& EntryAt(const std::uint64_t* buffer, std::size_t offset)
 {
-    return *reinterpret_cast<const Info*>(reinterpret_cast<const std::byte*>(buffer.data()) + offset);
+    return *reinterpret_cast<const Info*>(reinterpret_cast<const std::byte*>(buffer) + offset);
 }
 
 template <typename Info>
@@ -86,9 +68,12 @@ void ReadEntry(const Info& info, DirectoryEntry& entry)
 // A listing through the folder's own handle, which gives each entry's file id with its name in the
 // order of FindFirstFileExW, built on the same call; where the system has no such listing, that call.
 struct FolderListing::State {
+    std::optional<ListingFailure> failure;
+
     win32::UniqueFile folder;
     FILE_INFO_BY_HANDLE_CLASS listing = FileIdExtdDirectoryInfo;
-    std::unique_ptr<ListingBuffer> buffer;
+    // Left unfilled: the system writes what it gives.
+    std::unique_ptr<std::uint64_t[]> buffer;
     std::size_t nextOffset = 0;
     bool holdsEntries = false;
 
@@ -96,19 +81,12 @@ struct FolderListing::State {
     WIN32_FIND_DATAW found{};
     bool holdsUnreadEntry = false;
 
-    ~State()
-    {
-        if (buffer) {
-            SpareBuffers().push_back(std::move(buffer));
-        }
-    }
-
     bool Fetch()
     {
         nextOffset = 0;
         holdsEntries =
-            GetFileInformationByHandleEx(folder.Get(), listing, buffer->data(),
-                                         static_cast<DWORD>(buffer->size() * sizeof(std::uint64_t))) != FALSE;
+            GetFileInformationByHandleEx(folder.Get(), listing, buffer.get(),
+                                         static_cast<DWORD>(kListingBufferWords * sizeof(std::uint64_t))) != FALSE;
         return holdsEntries;
     }
 
@@ -116,85 +94,105 @@ struct FolderListing::State {
     {
         find = win32::FindFirstEntry(path + L"*.*", found);
         holdsUnreadEntry = find.IsValid();
+        if (!find.IsValid()) {
+            failure = ListingFailureOf(GetLastError());
+        }
+    }
+
+    // Listing is the one right asked for: a folder refused costs this one open.
+    void ListWithIds(const std::wstring& path)
+    {
+        folder = win32::UniqueFile(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, win32::kAnySharing,
+                                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!folder.IsValid()) {
+            failure = ListingFailureOf(GetLastError());
+            return;
+        }
+        buffer = std::make_unique_for_overwrite<std::uint64_t[]>(kListingBufferWords);
+        if (!FetchFirst()) {
+            folder = win32::UniqueFile();
+            buffer.reset();
+            ListWithoutIds(path);
+        }
     }
 
     // The first batch of entries, with the 128-bit ids that ReFS needs and that opening a folder
     // gives, or the 64-bit ones where those are refused (FAT, Wine, before Windows 8; Wine refuses
-    // without a call to the file system). False when the system knows neither.
+    // without a call to the file system). False when the system refuses both.
     bool FetchFirst()
     {
         for (const FILE_INFO_BY_HANDLE_CLASS idListing : {FileIdExtdDirectoryInfo, FileIdBothDirectoryInfo}) {
             listing = idListing;
-            if (Fetch() || !IsRefusedAsUnknown(GetLastError())) {
-                return true;  // entries, or an empty folder, or one whose listing ends here
+            if (Fetch() || !WorthListingWithoutThoseIds(GetLastError())) {
+                return true;  // entries, or a folder without any
             }
         }
         return false;
+    }
+
+    // The next entry the system gives, dots included.
+    bool NextListed(DirectoryEntry& entry)
+    {
+        if (folder.IsValid()) {
+            if (!holdsEntries && !Fetch()) {
+                return false;
+            }
+            std::size_t following = 0;
+            if (listing == FileIdExtdDirectoryInfo) {
+                const auto& info = EntryAt<FILE_ID_EXTD_DIR_INFO>(buffer.get(), nextOffset);
+                ReadEntry(info, entry);
+                std::copy(std::begin(info.FileId.Identifier), std::end(info.FileId.Identifier), entry.fileId.begin());
+                following = info.NextEntryOffset;
+            } else {
+                const auto& info = EntryAt<FILE_ID_BOTH_DIR_INFO>(buffer.get(), nextOffset);
+                ReadEntry(info, entry);
+                entry.fileId = FileIdBytes(static_cast<std::uint64_t>(info.FileId.QuadPart), 0);
+                following = info.NextEntryOffset;
+            }
+            holdsEntries = following != 0;
+            nextOffset += following;
+            return true;
+        }
+        if (!holdsUnreadEntry && (!find.IsValid() || !FindNextFileW(find.Get(), &found))) {
+            return false;
+        }
+        holdsUnreadEntry = false;
+        entry.name = found.cFileName;
+        entry.attributes = {found.dwFileAttributes};
+        entry.fileId = {};
+        return true;
     }
 };
 
 FolderListing::FolderListing(const std::wstring& folder, FileIds fileIds) : state_(std::make_unique<State>())
 {
     if (!FitsPathLimit(folder + L"*.*")) {
+        state_->failure = ListingFailure::TooLong;
         return;
     }
     // Wine's listing with ids makes each entry's short name too, which the plain call leaves out.
     if (fileIds == FileIds::LeftOut) {
         state_->ListWithoutIds(folder);
-        return;
-    }
-    // Listing is the one right asked for: a folder refused costs this one open.
-    state_->folder =
-        win32::UniqueFile(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, win32::kAnySharing, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!state_->folder.IsValid()) {
-        return;
-    }
-    state_->buffer = TakeBuffer();
-    if (!state_->FetchFirst()) {
-        state_->folder = win32::UniqueFile();
-        state_->ListWithoutIds(folder);
+    } else {
+        state_->ListWithIds(folder);
     }
 }
 
 FolderListing::~FolderListing() = default;
 
-bool FolderListing::Opened() const
+std::optional<ListingFailure> FolderListing::Failure() const
 {
-    return state_->folder.IsValid() || state_->find.IsValid();
+    return state_->failure;
 }
 
 bool FolderListing::Next(DirectoryEntry& entry)
 {
-    State& state = *state_;
-    if (state.folder.IsValid()) {
-        if (!state.holdsEntries && !state.Fetch()) {
-            return false;
+    while (state_->NextListed(entry)) {
+        if (!IsDotEntry(entry.name)) {
+            return true;
         }
-        std::size_t following = 0;
-        if (state.listing == FileIdExtdDirectoryInfo) {
-            const auto& info = EntryAt<FILE_ID_EXTD_DIR_INFO>(*state.buffer, state.nextOffset);
-            ReadEntry(info, entry);
-            std::copy(std::begin(info.FileId.Identifier), std::end(info.FileId.Identifier), entry.fileId.begin());
-            following = info.NextEntryOffset;
-        } else {
-            const auto& info = EntryAt<FILE_ID_BOTH_DIR_INFO>(*state.buffer, state.nextOffset);
-            ReadEntry(info, entry);
-            entry.fileId = FileIdBytes(static_cast<std::uint64_t>(info.FileId.QuadPart), 0);
-            following = info.NextEntryOffset;
-        }
-        state.holdsEntries = following != 0;
-        state.nextOffset += following;
-        return true;
     }
-    if (!state.holdsUnreadEntry && (!state.find.IsValid() || !FindNextFileW(state.find.Get(), &state.found))) {
-        return false;
-    }
-    state.holdsUnreadEntry = false;
-    entry.name = state.found.cFileName;
-    entry.attributes = {state.found.dwFileAttributes};
-    entry.fileId = {};
-    return true;
+    return false;
 }
 
 namespace {

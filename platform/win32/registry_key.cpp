@@ -87,14 +87,16 @@ std::wstring FullName(HKEY key)
 }  // namespace
 
 struct RegistryKey::State {
-    win32::UniqueKey key;
+    // The key's handle: `owned`'s, or a root the system keeps open and closes itself.
+    HKEY key = nullptr;
+    win32::UniqueKey owned;
     std::optional<Figures> figures;  // asked for once, for all the listings of the key
 
     std::optional<Figures> Measure()
     {
         if (!figures) {
             Figures measured;
-            if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &measured.subkeys, &measured.longestSubkeyName,
+            if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &measured.subkeys, &measured.longestSubkeyName,
                                  nullptr, &measured.values, &measured.longestValueName, &measured.largestData, nullptr,
                                  nullptr) == ERROR_SUCCESS) {
                 figures = measured;
@@ -113,8 +115,7 @@ struct RegistryKey::State {
         DWORD type = 0;
         return measured && measured->subkeys == 0 && measured->values == 1 &&
                measured->longestValueName == std::size(kLinkValue) - 1 &&
-               RegQueryValueExW(key.Get(), kLinkValue, nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
-               type == REG_LINK;
+               RegQueryValueExW(key, kLinkValue, nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS && type == REG_LINK;
     }
 
     // Opened as itself from `base` by `path`, a link leads nowhere; what is left is to tell it from a
@@ -127,7 +128,7 @@ struct RegistryKey::State {
         }
         win32::UniqueKey followed;
         return RegOpenKeyExW(base, path.c_str(), 0, KEY_READ, followed.Put()) != ERROR_SUCCESS ||
-               FullName(followed.Get()) != FullName(key.Get());
+               FullName(followed.Get()) != FullName(key);
     }
 };
 
@@ -141,24 +142,39 @@ RegistryKey::RegistryKey(std::unique_ptr<State> state, bool wasCreated, bool isL
 {
 }
 
-RegistryKey RegistryKey::Open(const RegistryKey* base, const std::wstring& path, RegistryAccess access,
-                              IfMissing ifMissing, LinkAtEnd linkAtEnd)
+RegistryKey RegistryKey::CurrentUser()
 {
     auto state = std::make_unique<State>();
-    const HKEY from = base != nullptr ? base->state_->key.Get() : HKEY_CURRENT_USER;
+    state->key = HKEY_CURRENT_USER;
+    return RegistryKey(std::move(state), false, false);
+}
+
+RegistryKey RegistryKey::OpenExisting(const RegistryKey& base, const std::wstring& path, RegistryAccess access,
+                                      LinkAtEnd linkAtEnd, bool& missing)
+{
+    auto state = std::make_unique<State>();
+    const HKEY from = base.state_->key;
     const DWORD asItself = linkAtEnd == LinkAtEnd::OpenAsItself ? REG_OPTION_OPEN_LINK : 0;
-    const auto rights = static_cast<REGSAM>(access);
-    DWORD disposition = REG_OPENED_EXISTING_KEY;
-    const LSTATUS status = ifMissing == IfMissing::Create
-                               ? RegCreateKeyExW(from, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE | asItself,
-                                                 rights, nullptr, state->key.Put(), &disposition)
-                               : RegOpenKeyExW(from, path.c_str(), asItself, rights, state->key.Put());
+    const LSTATUS status = RegOpenKeyExW(from, path.c_str(), asItself, static_cast<REGSAM>(access), state->owned.Put());
+    missing = status == ERROR_FILE_NOT_FOUND;
     if (status != ERROR_SUCCESS) {
         return RegistryKey();
     }
-    const bool created = disposition == REG_CREATED_NEW_KEY;
-    const bool isLink = asItself != 0 && !created && state->IsLink(from, path);
-    return RegistryKey(std::move(state), created, isLink);
+    state->key = state->owned.Get();
+    const bool isLink = asItself != 0 && state->IsLink(from, path);
+    return RegistryKey(std::move(state), false, isLink);
+}
+
+RegistryKey RegistryKey::CreateOrOpen(const RegistryKey& base, const std::wstring& path, RegistryAccess access)
+{
+    auto state = std::make_unique<State>();
+    DWORD disposition = REG_OPENED_EXISTING_KEY;
+    if (RegCreateKeyExW(base.state_->key, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        static_cast<REGSAM>(access), nullptr, state->owned.Put(), &disposition) != ERROR_SUCCESS) {
+        return RegistryKey();
+    }
+    state->key = state->owned.Get();
+    return RegistryKey(std::move(state), disposition == REG_CREATED_NEW_KEY, false);
 }
 
 std::vector<std::wstring> RegistryKey::SubkeyNames() const
@@ -167,7 +183,7 @@ std::vector<std::wstring> RegistryKey::SubkeyNames() const
     if (!figures) {
         return {};
     }
-    const HKEY key = state_->key.Get();
+    const HKEY key = state_->key;
     return ListNames(figures->subkeys, figures->longestSubkeyName, [key](DWORD index, wchar_t* name, DWORD* length) {
         return RegEnumKeyExW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
     });
@@ -179,7 +195,7 @@ std::vector<std::wstring> RegistryKey::ValueNames() const
     if (!figures) {
         return {};
     }
-    const HKEY key = state_->key.Get();
+    const HKEY key = state_->key;
     return ListNames(figures->values, figures->longestValueName, [key](DWORD index, wchar_t* name, DWORD* length) {
         return RegEnumValueW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
     });
@@ -191,7 +207,7 @@ std::vector<RegistryValue> RegistryKey::Values() const
     if (!figures) {
         return {};
     }
-    const HKEY key = state_->key.Get();
+    const HKEY key = state_->key;
     return ListValues(figures->values, figures->longestValueName, figures->largestData,
                       [key](std::uint32_t index, wchar_t* name, std::uint32_t& nameLength, std::uint32_t& type,
                             std::byte* data, std::uint32_t& size) {
@@ -209,7 +225,7 @@ std::vector<RegistryValue> RegistryKey::Values() const
 
 bool RegistryKey::Write(const RegistryValue& value) const
 {
-    return RegSetValueExW(state_->key.Get(), value.name.c_str(), 0, value.type,
+    return RegSetValueExW(state_->key, value.name.c_str(), 0, value.type,
                           reinterpret_cast<const BYTE*>(value.bytes.data()),
                           static_cast<DWORD>(value.bytes.size())) == ERROR_SUCCESS;
 }

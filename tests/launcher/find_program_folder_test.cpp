@@ -209,6 +209,25 @@ TEST_F(FindProgramFolderTest, NamesOutsideAnyCodePageAreFollowedAsTheyAre)
     EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\Œuvres\\Ωmega\\中文\\");
 }
 
+TEST_F(FindProgramFolderTest, SearchesAsWellWhereTheSystemRefusesItsFasterListings)
+{
+    // As Vista, which lacks the fast plain listing and the one with 128-bit ids, and refuses them
+    // with codes nothing promises; and a file system without the listing with 64-bit ids either.
+    Files().AddFolder(L"E:\\A");
+    Files().AddLink(L"E:\\A\\Boucle", L"E:\\");
+    Files().AddFile(L"E:\\Z\\Fambrelune.exe");
+    World().fastListingRefusal = 124;
+    World().longIdListingRefusal = 1;
+    for (const std::uint32_t idListingRefusal : {0u, 50u}) {
+        SCOPED_TRACE(idListingRefusal);
+        World().idListingRefusal = idListingRefusal;
+        World().foldersListed.clear();
+
+        EXPECT_EQ(FindProgramFolder(L"E:\\"), L"E:\\Z\\");
+        ExpectNoFolderListedTwice();
+    }
+}
+
 TEST_F(FindProgramFolderTest, LinksBackIntoTheTreeEndTheSearchOnce)
 {
     Files().AddFolder(L"E:\\A");
@@ -322,13 +341,10 @@ TEST_F(FindProgramFolderTest, LoopsThroughLongLinksStillEnd)
 // The search as it would be without any guard: every directory entry followed, links included.
 std::wstring UnguardedSearch(const std::wstring& folder)
 {
-    if (!platform::FitsPathLimit(folder + L"*.*")) {
-        return L"";
-    }
     platform::FolderListing listing(folder, platform::FolderListing::FileIds::LeftOut);
     platform::DirectoryEntry entry;
     while (listing.Next(entry)) {
-        if (entry.attributes.IsDirectory() && entry.name != L"." && entry.name != L"..") {
+        if (entry.attributes.IsDirectory()) {
             const std::wstring found = UnguardedSearch(folder + entry.name + L"\\");
             if (!found.empty()) {
                 return found;

@@ -38,6 +38,12 @@ protected:
         EXPECT_TRUE(registry.OpenKey(path, IfMissing::Fail, LinkAtEnd::Follow));
         return registry;
     }
+
+    static RegistryKey KeyAt(const std::wstring& path, RegistryAccess access, IfMissing ifMissing = IfMissing::Fail,
+                             LinkAtEnd linkAtEnd = LinkAtEnd::Follow)
+    {
+        return RegistryKey::Open(RegistryKey::CurrentUser(), path, access, ifMissing, linkAtEnd);
+    }
 };
 
 std::vector<std::wstring> NamesOf(const std::vector<RegistryValue>& values)
@@ -132,10 +138,7 @@ TEST_F(RegistryTest, AFailedOpenLeavesNoKeyOpen)
     EXPECT_FALSE(registry.OpenKey(kKey + L"\\Absente", IfMissing::Fail, LinkAtEnd::Follow));
 
     EXPECT_TRUE(registry.GetKeyNames().empty());
-    EXPECT_TRUE(registry.GetValueNames().empty());
     EXPECT_TRUE(registry.GetValues().empty());
-    EXPECT_EQ(MessageOf([&] { registry.WriteValue(RegistryValue::String(L"Valeur", L"y")); }),
-              L"Echec à la définition des données pour 'Valeur'");
 }
 
 TEST_F(RegistryTest, FollowsARegistryLinkAtTheEndOrOpensItAsItself)
@@ -158,16 +161,18 @@ TEST_F(RegistryTest, FollowsARegistryLinkAtTheEndOrOpensItAsItself)
         SCOPED_TRACE(c.path);
         TRegistry followed(RegistryAccess::KeyRead);
         TRegistry asItself(RegistryAccess::KeyRead);
-        TRegistry createdAsItself(RegistryAccess::KeyAllAccess);
 
         EXPECT_EQ(followed.OpenKey(kKey + L"\\" + c.path, IfMissing::Fail, LinkAtEnd::Follow), c.followed);
         EXPECT_EQ(NamesOf(followed.GetValues()), c.followed ? TStringList{L"Valeur"} : TStringList{});
         EXPECT_FALSE(followed.CurrentKeyIsLink());
         ASSERT_TRUE(asItself.OpenKey(kKey + L"\\" + c.path, IfMissing::Fail, LinkAtEnd::OpenAsItself));
         EXPECT_EQ(asItself.CurrentKeyIsLink(), c.isLink);
-        ASSERT_TRUE(createdAsItself.OpenKey(kKey + L"\\" + c.path, IfMissing::Create, LinkAtEnd::OpenAsItself));
-        EXPECT_EQ(createdAsItself.CurrentKeyIsLink(), c.isLink);
-        EXPECT_FALSE(createdAsItself.CreatedKey());
+        // Created when missing, but never through a link at the end.
+        const RegistryKey createdAsItself =
+            KeyAt(kKey + L"\\" + c.path, RegistryAccess::KeyAllAccess, IfMissing::Create, LinkAtEnd::OpenAsItself);
+        ASSERT_TRUE(createdAsItself.IsOpen());
+        EXPECT_EQ(createdAsItself.IsLink(), c.isLink);
+        EXPECT_FALSE(createdAsItself.WasCreated());
     }
     EXPECT_EQ(registry.FindKey(kKey + L"\\Absente"), nullptr);
     // A link on the way to a key is followed all the same.
@@ -180,20 +185,26 @@ TEST_F(RegistryTest, FollowsARegistryLinkAtTheEndOrOpensItAsItself)
 TEST_F(RegistryTest, OpensAndCreatesKeysBelowAnOpenKey)
 {
     World().registry.AddKey(kKey + L"\\Base\\Deja");
-    TRegistry base(RegistryAccess::KeyAllAccess);
-    ASSERT_TRUE(base.OpenKey(kKey + L"\\Base", IfMissing::Create, LinkAtEnd::OpenAsItself));
-    EXPECT_FALSE(base.CreatedKey());
-    TRegistry below(RegistryAccess::KeyAllAccess);
+    const RegistryKey base =
+        KeyAt(kKey + L"\\Base", RegistryAccess::KeyAllAccess, IfMissing::Create, LinkAtEnd::OpenAsItself);
+    ASSERT_TRUE(base.IsOpen());
+    EXPECT_FALSE(base.WasCreated());
+    const auto below = [&base](const std::wstring& path, IfMissing ifMissing, LinkAtEnd linkAtEnd) {
+        return RegistryKey::Open(base, path, RegistryAccess::KeyAllAccess, ifMissing, linkAtEnd);
+    };
 
-    EXPECT_FALSE(below.OpenKey(base, L"Neuve", IfMissing::Fail, LinkAtEnd::Follow));
-    ASSERT_TRUE(below.OpenKey(base, L"Neuve\\Plus", IfMissing::Create, LinkAtEnd::OpenAsItself));
-    EXPECT_TRUE(below.CreatedKey());
-    below.WriteValue(RegistryValue::Dword(L"Nombre", 1));
+    EXPECT_FALSE(below(L"Neuve", IfMissing::Fail, LinkAtEnd::Follow).IsOpen());
+    const RegistryKey created = below(L"Neuve\\Plus", IfMissing::Create, LinkAtEnd::OpenAsItself);
+    EXPECT_TRUE(created.WasCreated());
+    EXPECT_TRUE(created.Write(RegistryValue::Dword(L"Nombre", 1)));
     EXPECT_NE(World().registry.FindKey(kKey + L"\\Base\\Neuve\\Plus")->FindValue(L"Nombre"), nullptr);
-    ASSERT_TRUE(below.OpenKey(base, L"Deja", IfMissing::Fail, LinkAtEnd::Follow));
-    EXPECT_FALSE(below.CreatedKey());
+    const RegistryKey existing = below(L"Deja", IfMissing::Fail, LinkAtEnd::Follow);
+    ASSERT_TRUE(existing.IsOpen());
+    EXPECT_FALSE(existing.WasCreated());
+    // The framework's handle opens nothing below one without a key.
+    TRegistry belowNone(RegistryAccess::KeyAllAccess);
     EXPECT_FALSE(
-        below.OpenKey(TRegistry(RegistryAccess::KeyAllAccess), L"Neuve", IfMissing::Create, LinkAtEnd::Follow));
+        belowNone.OpenKey(TRegistry(RegistryAccess::KeyAllAccess), L"Neuve", IfMissing::Create, LinkAtEnd::Follow));
 }
 
 TEST_F(RegistryTest, APathLongerThanTheRegistryTakesFailsRatherThanReachAnotherKey)
@@ -231,7 +242,7 @@ TEST_F(RegistryTest, ListsNamesInRegistryOrderWithTheDefaultValueAsEmpty)
     registry.AddKey(kKey + L"\\" + longKey);
     const TRegistry opened = OpenedOn(kKey);
 
-    EXPECT_EQ(opened.GetValueNames(), (TStringList{L"Zeta", L"", longName}));
+    EXPECT_EQ(KeyAt(kKey, RegistryAccess::KeyRead).ValueNames(), (TStringList{L"Zeta", L"", longName}));
     EXPECT_EQ(opened.GetKeyNames(), (TStringList{L"B", longKey}));
     EXPECT_EQ(opened.GetValues().at(1).Text(), L"défaut");
 }
@@ -290,28 +301,33 @@ TEST_F(RegistryTest, ReadsAgainAValueThatGrewBetweenTheKeysMeasureAndItsListing)
 TEST_F(RegistryTest, TellsWhetherOpeningCreatedTheKey)
 {
     World().registry.AddKey(kKey);
-    TRegistry registry(RegistryAccess::KeyAllAccess);
+    for (const LinkAtEnd linkAtEnd : {LinkAtEnd::Follow, LinkAtEnd::OpenAsItself}) {
+        platform::fake::ResetWorld();
+        World().registry.AddKey(kKey);
+        const auto created = [linkAtEnd](const std::wstring& path) {
+            const RegistryKey key = KeyAt(path, RegistryAccess::KeyAllAccess, IfMissing::Create, linkAtEnd);
+            EXPECT_TRUE(key.IsOpen());
+            return key.WasCreated();
+        };
 
-    ASSERT_TRUE(registry.OpenKey(kKey, IfMissing::Create, LinkAtEnd::Follow));
-    EXPECT_FALSE(registry.CreatedKey());
-    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve\\Plus", IfMissing::Create, LinkAtEnd::Follow));
-    EXPECT_TRUE(registry.CreatedKey());
-    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve", IfMissing::Create, LinkAtEnd::Follow));
-    EXPECT_FALSE(registry.CreatedKey());
+        EXPECT_FALSE(created(kKey));
+        EXPECT_TRUE(created(kKey + L"\\Neuve\\Plus"));
+        EXPECT_FALSE(created(kKey + L"\\Neuve"));
+    }
 }
 
 TEST_F(RegistryTest, WritesEachKindCreatingKeysOnlyWhenAsked)
 {
-    TRegistry registry(RegistryAccess::KeyAllAccess);
-    EXPECT_FALSE(registry.OpenKey(kKey + L"\\Neuve", IfMissing::Fail, LinkAtEnd::Follow));
-    ASSERT_TRUE(registry.OpenKey(kKey + L"\\Neuve\\Plus\\", IfMissing::Create, LinkAtEnd::Follow));
+    EXPECT_FALSE(KeyAt(kKey + L"\\Neuve", RegistryAccess::KeyAllAccess).IsOpen());
+    const RegistryKey key = KeyAt(kKey + L"\\Neuve\\Plus", RegistryAccess::KeyAllAccess, IfMissing::Create);
+    ASSERT_TRUE(key.IsOpen());
 
-    registry.WriteValue(RegistryValue::String(L"Texte", L"été"));
-    registry.WriteValue(RegistryValue::ExpandString(L"Chemin", L"%TEMP%"));
-    registry.WriteValue(RegistryValue::Dword(L"Nombre", 0xFFFFFFFE));
-    registry.WriteValue(RegistryValue::String(L"TEXTE", L"hiver"));
+    EXPECT_TRUE(key.Write(RegistryValue::String(L"Texte", L"été")));
+    EXPECT_TRUE(key.Write(RegistryValue::ExpandString(L"Chemin", L"%TEMP%")));
+    EXPECT_TRUE(key.Write(RegistryValue::Dword(L"Nombre", 0xFFFFFFFE)));
+    EXPECT_TRUE(key.Write(RegistryValue::String(L"TEXTE", L"hiver")));
 
-    const std::vector<RegistryValue> values = registry.GetValues();
+    const std::vector<RegistryValue> values = key.Values();
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0].type, RegistryValue::kText);
     EXPECT_EQ(values[0].bytes, Utf16Bytes(std::wstring(L"hiver\0", 6)));
@@ -324,9 +340,7 @@ TEST_F(RegistryTest, WritesEachKindCreatingKeysOnlyWhenAsked)
 TEST_F(RegistryTest, AReadOnlyHandleRefusesWrites)
 {
     World().registry.AddKey(kKey);
-    TRegistry registry = OpenedOn(kKey);
-    EXPECT_EQ(MessageOf([&] { registry.WriteValue(RegistryValue::Dword(L"Nombre", 1)); }),
-              L"Echec à la définition des données pour 'Nombre'");
+    EXPECT_FALSE(KeyAt(kKey, RegistryAccess::KeyRead).Write(RegistryValue::Dword(L"Nombre", 1)));
 }
 
 }  // namespace

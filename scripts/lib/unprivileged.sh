@@ -41,9 +41,12 @@ as_unprivileged() (
     THROWAWAY_WINE_PREFIX="$THROWAWAY_WINE_PREFIX" WINEDEBUG="$WINEDEBUG" WINEDLLOVERRIDES="$WINEDLLOVERRIDES" "$@"
 )
 
-# Ends that prefix's wineserver alone, then removes everything from Linux: through Wine a deletion
-# would follow the tests' links to their targets.
+# Ends that prefix's wineserver alone, then removes everything from Linux, its server's folder in
+# the system's temporary folder included: through Wine a deletion would follow the tests' links to
+# their targets.
 unprivileged_cleanup() {
   as_unprivileged "$WINESERVER" -k 2>/dev/null || true
+  as_unprivileged "$WINESERVER" -w 2>/dev/null || true
+  [ -d "$base/prefix" ] && remove_wine_server_folder "$base/prefix" "$UNPRIVILEGED_ID"
   rm -rf "$base"
 }

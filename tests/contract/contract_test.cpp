@@ -369,6 +369,8 @@ TEST_F(ContractTest, ReplacingAFileKeepsItsAttributes)
     const std::wstring folder = contract::NewFolder();
     contract::AddFile(folder + L"Réglages.ini", "ancien", {FileAttributes::kHidden});
     contract::AddFile(folder + L"Réglages.ini.new", "nouveau");
+    ASSERT_TRUE(contract::HasAttribute(folder + L"Réglages.ini", FileAttributes::kHidden));
+    WINE_DIFFERS_HERE("Wine's ReplaceFileW gives the file the replacement's attributes");
 
     ASSERT_TRUE(platform::ReplaceFileKeepingAttributes(folder + L"Réglages.ini", folder + L"Réglages.ini.new"));
     EXPECT_EQ(contract::Bytes(folder + L"Réglages.ini"), "nouveau");
@@ -376,16 +378,24 @@ TEST_F(ContractTest, ReplacingAFileKeepsItsAttributes)
     EXPECT_FALSE(contract::NameTaken(folder + L"Réglages.ini.new"));
 }
 
-TEST_F(ContractTest, ReplacingFailsForAMissingFileOrReplacement)
+TEST_F(ContractTest, ReplacingFailsForAMissingReplacement)
 {
     const std::wstring folder = contract::NewFolder();
     contract::AddFile(folder + L"Réglages.ini", "ancien");
-    contract::AddFile(folder + L"Copie", "nouveau");
 
     EXPECT_FALSE(platform::ReplaceFileKeepingAttributes(folder + L"Réglages.ini", folder + L"Absente"));
     EXPECT_EQ(contract::Bytes(folder + L"Réglages.ini"), "ancien");
-    EXPECT_FALSE(platform::ReplaceFileKeepingAttributes(folder + L"Absent.ini", folder + L"Copie"));
-    EXPECT_EQ(contract::Bytes(folder + L"Copie"), "nouveau");
+}
+
+// What a swap stopped half-way leaves, the file gone and the replacement under its own name.
+TEST_F(ContractTest, ReplacingAFileThatIsGoneCompletesTheSwap)
+{
+    const std::wstring folder = contract::NewFolder();
+    contract::AddFile(folder + L"Copie", "nouveau");
+
+    EXPECT_TRUE(platform::ReplaceFileKeepingAttributes(folder + L"Réglages.ini", folder + L"Copie"));
+    EXPECT_EQ(contract::Bytes(folder + L"Réglages.ini"), "nouveau");
+    EXPECT_FALSE(contract::NameTaken(folder + L"Copie"));
 }
 
 // Why the programs never replace a link.

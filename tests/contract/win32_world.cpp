@@ -88,9 +88,11 @@ std::string Bytes(const std::wstring& path)
 
 bool NameTaken(const std::wstring& path)
 {
+    // Wine finds no dangling link, but then fails with another error than "not found".
     WIN32_FIND_DATAW found;
     const platform::win32::UniqueFind find(FindFirstFileW(WithoutTrailingBackslash(path).c_str(), &found));
-    return find.IsValid();
+    const DWORD error = GetLastError();
+    return find.IsValid() || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND);
 }
 
 bool HasAttribute(const std::wstring& path, std::uint32_t flag)

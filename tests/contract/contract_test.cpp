@@ -170,14 +170,15 @@ TEST_F(ContractTest, ListingFailsForAFolderPastThePathLimit)
     EXPECT_FALSE(Lists(tooLong));
 }
 
+// The refused rows' names are plain ASCII: the unprivileged run's Wine has no locale for others.
 TEST_F(ContractTest, ListingFailsForARefusedFolderAndThroughALinkToIt)
 {
     const std::wstring folder = contract::NewFolder();
-    contract::AddFile(folder + L"Refusé\\f", "");
-    contract::AddFolderLink(folder + L"Lien", folder + L"Refusé");
-    SKIP_UNLESS_REFUSED(folder + L"Refusé\\");
+    contract::AddFile(folder + L"Refuse\\f", "");
+    contract::AddFolderLink(folder + L"Lien", folder + L"Refuse");
+    SKIP_UNLESS_REFUSED(folder + L"Refuse\\");
 
-    EXPECT_FALSE(Lists(folder + L"Refusé\\"));
+    EXPECT_FALSE(Lists(folder + L"Refuse\\"));
     EXPECT_FALSE(Lists(folder + L"Lien\\"));
     // The folder holding it lists it as usual.
     EXPECT_EQ(ListedNames(folder).size(), 2u);
@@ -188,11 +189,11 @@ TEST_F(ContractTest, ListingFailsForARefusedFolderAndThroughALinkToIt)
 TEST_F(ContractTest, ListingOfAFolderBelowARefusedOneSucceeds)
 {
     const std::wstring folder = contract::NewFolder();
-    contract::AddFile(folder + L"Refusé\\Ouvert\\f", "");
-    SKIP_UNLESS_REFUSED(folder + L"Refusé\\");
+    contract::AddFile(folder + L"Refuse\\Ouvert\\f", "");
+    SKIP_UNLESS_REFUSED(folder + L"Refuse\\");
     WINE_DIFFERS_HERE("Unix needs the right to search every folder above (mode 000 refuses it)");
 
-    EXPECT_EQ(ListedNames(folder + L"Refusé\\Ouvert\\"), std::vector<std::wstring>{L"f"});
+    EXPECT_EQ(ListedNames(folder + L"Refuse\\Ouvert\\"), std::vector<std::wstring>{L"f"});
 }
 
 TEST_F(ContractTest, ListingGivesAFoldersIdAsItsIdentityDoes)

@@ -469,6 +469,12 @@ TEST_F(ContractTest, ProfileReadsTheFormsTheLauncherMeets)
          L"E:\\B\\"},
         {"other letter case", "[FAMBRELUNE]\r\nEXECUTABLE=E:\\C\\\r\n", L"Fambrelune", L"E:\\C\\"},
         {"line feeds alone", "[Autre]\nExecutable=non\n[Fambrelune]\nExecutable=E:\\D\\\n", L"Fambrelune", L"E:\\D\\"},
+        // Windows doesn't document spaces inside the brackets: the fake follows Wine, which leaves them out.
+        {"spaces inside the brackets", "[ Fambrelune ]\r\nExecutable=E:\\F\\\r\n", L"Fambrelune", L"E:\\F\\"},
+        {"a tab before the name", "[Fambrelune]\r\n\tExecutable=E:\\G\\\r\n", L"Fambrelune", L"E:\\G\\"},
+        {"a value in double quotes", "[Fambrelune]\r\nExecutable=\"E:\\H\\\"\r\n", L"Fambrelune", L"E:\\H\\"},
+        {"a value in single quotes", "[Fambrelune]\r\nExecutable='E:\\I\\'\r\n", L"Fambrelune", L"E:\\I\\"},
+        {"no line end at the end", "[Fambrelune]\r\nExecutable=E:\\J\\", L"Fambrelune", L"E:\\J\\"},
         {"no such key", "[Fambrelune]\r\nAutre=E:\\E\\\r\n", L"Fambrelune", L"défaut"},
     };
     const std::wstring folder = contract::NewFolder();

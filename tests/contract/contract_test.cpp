@@ -425,6 +425,11 @@ TEST_F(ContractTest, NamesCompareThroughTheUppercaseTable)
         {L"Fambrelune.ini", L"FAMBRELUNE.INI", 0},
         {L"Fambrélune", L"FAMBRÉLUNE", 0},
         {L"àçèñôü", L"ÀÇÈÑÔÜ", 0},
+        {L"ÿœšž", L"ŸŒŠŽ", 0},
+        {L"āčęłőšź", L"ĀČĘŁŐŠŹ", 0},
+        {L"ωμέγα ύώ", L"ΩΜΈΓΑ ΎΏ", 0},
+        {L"ı", L"I", 1},
+        {L"жёлтый", L"ЖЁЛТЫЙ", 0},
         {L"a", L"B", -1},
         {L"_", L"a", 1},  // after uppercasing: '_' comes after 'A'
         {L"ß", L"SS", 1},
@@ -536,13 +541,15 @@ TEST_F(ContractTest, ProfileKeepsAUtf16FileInUtf16)
 
 // --- Code page ---
 
+// Code page 1252, the Western European systems' and Wine's here.
 TEST_F(ContractTest, AnsiCodePageHoldsWesternLettersOnly)
 {
-    EXPECT_TRUE(platform::FitsAnsiCodePage(L"E:\\Fambrélune àçèñôü\\"));
+    EXPECT_TRUE(platform::FitsAnsiCodePage(L"E:\\Fambrélune àçèñôü\\Cœur 5 €\\"));
     EXPECT_FALSE(platform::FitsAnsiCodePage(L"E:\\Ωμέγα\\"));
-    EXPECT_FALSE(platform::FitsAnsiCodePage(L"E:\\Āb\\"));  // which best fit would make "A"
-    EXPECT_EQ(platform::ToAnsiCodePage(L"Fambrélune"), "Fambr\xE9lune");
-    EXPECT_EQ(platform::FromAnsiCodePage("Fambr\xE9lune"), L"Fambrélune");
+    EXPECT_FALSE(platform::FitsAnsiCodePage(L"E:\\Āb\\"));  // which a look-alike would make "A"
+    EXPECT_EQ(platform::ToAnsiCodePage(L"Fambrélune, Cœur 5 €"), "Fambr\xE9lune, C\x9Cur 5 \x80");
+    EXPECT_EQ(platform::ToAnsiCodePage(L"中"), "?");
+    EXPECT_EQ(platform::FromAnsiCodePage("Fambr\xE9lune, C\x9Cur 5 \x80"), L"Fambrélune, Cœur 5 €");
 }
 
 // --- Registry ---

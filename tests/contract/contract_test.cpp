@@ -2,9 +2,9 @@
 // fakes the unit tests trust, and Win32 (under Wine here). A row that fails on one of them shows a
 // fake drifting from the system, or a system unlike what the programs expect.
 //
-// Where Wine and Windows differ, the row says which one the fakes follow: WineDiffersHere() where
-// they follow Windows (the row then skips under Wine), FakeFollowsWine() where they follow Wine
-// (the row then pins Wine's way, and says how Windows differs).
+// Where Wine and Windows differ, the row says which one the fakes follow: WINE_DIFFERS_HERE where
+// they follow Windows (the row then skips under Wine, saying why), FakeFollowsWine where they
+// follow Wine (the row then pins Wine's way, and records how Windows differs).
 
 #include <algorithm>
 #include <array>
@@ -39,8 +39,8 @@ protected:
         GTEST_SKIP() << "Wine differs here: " << (how); \
     }
 
-// Where a Windows behaviour is documented but not run here: the row pins Wine's, which the fakes
-// follow, and says so in the test report.
+// Where Windows is documented to differ but can't be run here: the row pins Wine's way, which the
+// fakes follow, and the test report says how Windows differs.
 void FakeFollowsWine(const char* howWindowsDiffers)
 {
     testing::Test::RecordProperty("fake_follows_wine", howWindowsDiffers);

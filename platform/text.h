@@ -36,8 +36,8 @@ std::size_t Utf16Length(const std::wstring& text);
 // The one rule for names the system matches without regard to letter case: file and folder names,
 // registry key and value names, profile sections and keys, environment variables, drive letters and
 // share names. Code unit by code unit, each taken through the system's uppercase table (the fakes
-// stand Latin-1 in for it). Negative, zero or positive. Letter case counts, and names are compared
-// as they are, in the search's test of a listed name against the program's own ("Fambrelune.exe"
+// stand a table of the Latin, Greek and Cyrillic letters in for it). Negative, zero or positive. Letter case counts,
+// and names are compared as they are, in the search's test of a listed name against the program's own ("Fambrelune.exe"
 // only) and in the migrator's excluded names.
 int CompareNames(const std::wstring& left, const std::wstring& right);
 

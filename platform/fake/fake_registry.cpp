@@ -1,5 +1,6 @@
 #include "platform/fake/fake_registry.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/fake/fake_file_system.h"
@@ -9,10 +10,15 @@ namespace platform::fake {
 
 namespace {
 
-std::shared_ptr<Key> NewKey(const std::wstring& name)
+// A new subkey, in its place: Windows and Wine list subkeys sorted by name without regard to letter
+// case, whatever order they were made in.
+std::shared_ptr<Key> AddSubkey(Key& parent, const std::wstring& name)
 {
     auto key = std::make_shared<Key>();
     key->name = name;
+    const auto place = std::find_if(parent.subkeys.begin(), parent.subkeys.end(),
+                                    [&name](const auto& subkey) { return CompareNames(subkey->name, name) > 0; });
+    parent.subkeys.insert(place, key);
     return key;
 }
 
@@ -70,8 +76,7 @@ std::shared_ptr<Key> Registry::Reach(std::shared_ptr<Key> base, const std::wstri
             if (ifMissing == IfMissing::Fail || !key->acceptsWrites) {
                 return nullptr;
             }
-            subkey = NewKey(part);
-            key->subkeys.push_back(subkey);
+            subkey = AddSubkey(*key, part);
             ++keysCreated;
         }
         if (!subkey->opens) {
@@ -97,8 +102,7 @@ Key& Registry::AddKey(const std::wstring& path)
     for (const std::wstring& part : Components(path)) {
         std::shared_ptr<Key> subkey = Subkey(*key, part);
         if (subkey == nullptr) {
-            subkey = NewKey(part);
-            key->subkeys.push_back(subkey);
+            subkey = AddSubkey(*key, part);
         }
         key = subkey;
     }

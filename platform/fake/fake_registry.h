@@ -18,7 +18,7 @@ struct Key {
     using Value = RegistryValue;
 
     std::wstring name;
-    std::vector<std::shared_ptr<Key>> subkeys;  // in registry order
+    std::vector<std::shared_ptr<Key>> subkeys;  // in registry order, sorted by name
     std::vector<Value> values;                  // in registry order
     std::wstring linkTarget;                    // a registry link: the path of the key it leads to
     bool deleted = false;

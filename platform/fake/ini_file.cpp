@@ -128,10 +128,23 @@ std::wstring Trimmed(const std::wstring& text)
     return first == std::wstring::npos ? L"" : text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
 }
 
+// A section's name is what its brackets hold, spaces around it left out (Wine's way; Windows doesn't
+// document one).
 bool IsSection(const std::wstring& line, const std::wstring& section)
 {
     const std::wstring trimmed = Trimmed(line);
-    return trimmed.starts_with(L'[') && (section.empty() || CompareNames(trimmed, L"[" + section + L"]") == 0);
+    const auto closing = trimmed.find(L']');
+    return trimmed.starts_with(L'[') &&
+           (section.empty() ||
+            (closing != std::wstring::npos && CompareNames(Trimmed(trimmed.substr(1, closing - 1)), section) == 0));
+}
+
+// As the system reads a value: one pair of quotes around it, single or double, is dropped.
+std::wstring Unquoted(const std::wstring& value)
+{
+    const bool quoted =
+        value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front();
+    return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
 // The line of the key in the section, or of the section's last entry (npos when there is no section).
@@ -183,7 +196,7 @@ std::wstring ReadIniString(const std::wstring& file, const std::wstring& section
         return fallback;
     }
     const std::wstring& line = ini.lines[place.key];
-    return Trimmed(line.substr(line.find(L'=') + 1));
+    return Unquoted(Trimmed(line.substr(line.find(L'=') + 1)));
 }
 
 // As Wine's: a read-only file is written too (as root), and a write a full medium cuts short is

@@ -42,8 +42,15 @@ bool ReplaceFileKeepingAttributes(const std::wstring& file, const std::wstring& 
 {
     fake::Node* replaced = Files().FindEntry(file);
     fake::Node* copy = Files().FindEntry(replacement);
-    if (replaced == nullptr || copy == nullptr || replaced->locked || copy->locked ||
-        replaced->attributes.HasAny(FileAttributes::kReadOnly)) {
+    if (copy == nullptr || copy->locked) {
+        return false;
+    }
+    // What a swap left half-way looks like: the replacement alone, which takes the name.
+    if (replaced == nullptr) {
+        Files().MoveTo(replacement, file);
+        return true;
+    }
+    if (replaced->locked || replaced->attributes.HasAny(FileAttributes::kReadOnly)) {
         return false;
     }
     // Wine's way: a link's target is deleted and the link itself replaced.

@@ -39,16 +39,21 @@ start_wine() {
   initialize_wine_prefix
 }
 
-# Ends the prefix's wineserver and removes the folder it kept in the system's temporary folder,
-# named after the prefix's device and inode: /tmp/wine-<random>/server-<device>-<inode> from
-# Debian's Wine, /tmp/.wine-<uid>/server-... from upstream's.
+# Ends the prefix's wineserver and removes the folder it kept in the system's temporary folder.
 stop_wine() {
   [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] || return 0
-  local server folder
-  server=server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")
   "$WINESERVER" -k 2>/dev/null || true
   "$WINESERVER" -w 2>/dev/null || true
-  for folder in /tmp/wine-*/"$server" "/tmp/.wine-$(id -u)/$server"; do
+  remove_wine_server_folder "$WINEPREFIX" "$(id -u)"
+}
+
+# Removes the folder the wineserver of the prefix $1, run by user $2, kept in the system's temporary
+# folder, named after the prefix's device and inode: /tmp/wine-<random>/server-<device>-<inode>
+# from Debian's Wine, /tmp/.wine-<uid>/server-... from upstream's. The server must have ended.
+remove_wine_server_folder() {
+  local server folder
+  server=server-$(stat -c '%D' "$1")-$(printf '%x' "$(stat -c '%i' "$1")")
+  for folder in /tmp/wine-*/"$server" "/tmp/.wine-$2/$server"; do
     [ -d "$folder" ] || continue
     rm -rf "$folder"
     rmdir "$(dirname "$folder")" 2>/dev/null || true

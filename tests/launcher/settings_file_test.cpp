@@ -16,7 +16,7 @@ const std::wstring kLeftover = L"E:\\Fambrelune.ini.new";
 const std::wstring kGreekFolder = L"E:\\Ελληνικά\\";
 using platform::FileAttributes;
 const FileAttributes kHiddenArchive{FileAttributes::kHidden | FileAttributes::kArchive};
-// A file in the ANSI code page (Latin-1 in the fakes) with a section the write must keep.
+// A file in the ANSI code page (1252 in the fakes) with a section the write must keep.
 const std::string kAnsiSettings =
     "; r\xE9glages du support\r\n[Notes]\r\nTexte=\xE0 garder\r\n"
     "[Fambrelune]\r\nExecutable=E:\\Ancien\\\r\n";

@@ -33,13 +33,13 @@ TEST_F(MigrateSettingsTest, CarriesEverySubkeyTreeButNotTheEditionsOwnValues)
 
     EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{
                                  L"[]",
+                                 L"[Fenetres]",
+                                 L"[Fenetres\\Principale]",
+                                 L"Gabarit = expand:%APPDATA%\\g.xml",
                                  L"[Options]",
                                  L"Langue = sz:fr",
                                  L"[Options\\Couleurs]",
                                  L"Fond = dword:3",
-                                 L"[Fenetres]",
-                                 L"[Fenetres\\Principale]",
-                                 L"Gabarit = expand:%APPDATA%\\g.xml",
                              }));
 }
 
@@ -148,7 +148,7 @@ TEST_F(MigrateSettingsTest, ARegistryErrorEndsTheRunKeepingWhatWasWritten)
     } catch (const platform::ERegistryException& error) {
         EXPECT_EQ(error.Message(), L"Echec à la définition des données pour 'Refusee'");
     }
-    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[B]", L"[A]", L"Avant = sz:1"}));
+    EXPECT_EQ(TreeAt(k2022), (std::vector<std::wstring>{L"[]", L"[A]", L"Avant = sz:1", L"[B]"}));
 }
 
 TEST_F(MigrateSettingsTest, GoesOnPastKeysThatCantBeOpened)

@@ -51,15 +51,13 @@ void FakeFollowsWine(const char* howWindowsDiffers)
         GTEST_SKIP() << why;                                                     \
     }
 
-// A folder's entries as the programs see them, "." and ".." left out.
+// A folder's entries as the programs see them.
 std::vector<platform::DirectoryEntry> Listed(const std::wstring& folder, platform::FolderListing::FileIds ids)
 {
     std::vector<platform::DirectoryEntry> entries;
     platform::FolderListing listing(folder, ids);
     for (platform::DirectoryEntry entry; listing.Next(entry);) {
-        if (entry.name != L"." && entry.name != L"..") {
-            entries.push_back(entry);
-        }
+        entries.push_back(entry);
     }
     return entries;
 }
@@ -73,9 +71,9 @@ std::vector<std::wstring> ListedNames(const std::wstring& folder)
     return names;
 }
 
-bool Lists(const std::wstring& folder)
+std::optional<platform::ListingFailure> ListingFailureOf(const std::wstring& folder)
 {
-    return platform::FolderListing(folder, platform::FolderListing::FileIds::LeftOut).Opened();
+    return platform::FolderListing(folder, platform::FolderListing::FileIds::LeftOut).Failure();
 }
 
 std::optional<platform::DirectoryEntry> ListedEntry(const std::wstring& folder, const std::wstring& name)
@@ -97,7 +95,7 @@ std::array<std::uint8_t, 16> FileIdOf(const std::wstring& folder)
 platform::RegistryKey OpenKey(const std::wstring& path, platform::IfMissing ifMissing, platform::LinkAtEnd linkAtEnd,
                               platform::RegistryAccess access = platform::RegistryAccess::KeyAllAccess)
 {
-    return platform::RegistryKey::Open(nullptr, path, access, ifMissing, linkAtEnd);
+    return platform::RegistryKey::Open(platform::RegistryKey::CurrentUser(), path, access, ifMissing, linkAtEnd);
 }
 
 std::vector<std::wstring> ValueNames(const std::wstring& path)
@@ -130,7 +128,7 @@ TEST_F(ContractTest, ListingGivesEveryEntryOnceInTheFileSystemsOrder)
     }
 }
 
-TEST_F(ContractTest, ListingOfASubfolderStartsWithTheDots)
+TEST_F(ContractTest, ListingOfASubfolderLeavesTheDotsOut)
 {
     const std::wstring folder = contract::NewFolder();
     contract::AddFile(folder + L"f", "");
@@ -140,7 +138,7 @@ TEST_F(ContractTest, ListingOfASubfolderStartsWithTheDots)
     for (platform::DirectoryEntry entry; listing.Next(entry);) {
         names.push_back(entry.name);
     }
-    EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", L"f"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"f"}));
 }
 
 TEST_F(ContractTest, ListingOfWhatIsNoFolderFails)
@@ -148,9 +146,9 @@ TEST_F(ContractTest, ListingOfWhatIsNoFolderFails)
     const std::wstring folder = contract::NewFolder();
     contract::AddFile(folder + L"fichier", "");
 
-    EXPECT_FALSE(Lists(folder + L"absent\\"));
-    EXPECT_FALSE(Lists(folder + L"fichier\\"));
-    EXPECT_TRUE(Lists(folder));
+    EXPECT_EQ(ListingFailureOf(folder + L"absent\\"), platform::ListingFailure::NoSuchFolder);
+    EXPECT_EQ(ListingFailureOf(folder + L"fichier\\"), platform::ListingFailure::NoSuchFolder);
+    EXPECT_EQ(ListingFailureOf(folder), std::nullopt);
 }
 
 // The pattern "<folder>*.*" must hold in 259 characters: a folder of 256 is listed, one of 257 isn't,
@@ -167,7 +165,7 @@ TEST_F(ContractTest, ListingFailsForAFolderPastThePathLimit)
     ASSERT_EQ(platform::Utf16Length(longest), 256u);
 
     EXPECT_EQ(ListedNames(longest), std::vector<std::wstring>{L"f"});
-    EXPECT_FALSE(Lists(tooLong));
+    EXPECT_EQ(ListingFailureOf(tooLong), platform::ListingFailure::TooLong);
 }
 
 // The refused rows' names are plain ASCII: the unprivileged run's Wine has no locale for others.
@@ -178,8 +176,8 @@ TEST_F(ContractTest, ListingFailsForARefusedFolderAndThroughALinkToIt)
     contract::AddFolderLink(folder + L"Lien", folder + L"Refuse");
     SKIP_UNLESS_REFUSED(folder + L"Refuse\\");
 
-    EXPECT_FALSE(Lists(folder + L"Refuse\\"));
-    EXPECT_FALSE(Lists(folder + L"Lien\\"));
+    EXPECT_EQ(ListingFailureOf(folder + L"Refuse\\"), platform::ListingFailure::Refused);
+    EXPECT_EQ(ListingFailureOf(folder + L"Lien\\"), platform::ListingFailure::Refused);
     // The folder holding it lists it as usual.
     EXPECT_EQ(ListedNames(folder).size(), 2u);
 }
@@ -639,9 +637,10 @@ TEST_F(ContractTest, LinkBeforeTheEndIsAlwaysFollowed)
     EXPECT_EQ(below.ValueNames(), std::vector<std::wstring>{L"Profonde"});
 }
 
+// Windows may follow a link at the end in a create call (REG_OPTION_OPEN_LINK is documented for opens
+// only), and the fake's create call does; the key is opened as itself first, so no create call meets it.
 TEST_F(ContractTest, LinkAtTheEndIsNotFollowedWhenCreatingEither)
 {
-    FakeFollowsWine("RegCreateKeyExW isn't documented to take REG_OPTION_OPEN_LINK: Windows may follow the link");
     const RegistryLinkFixture world;
     const platform::RegistryKey itself =
         OpenKey(world.link, platform::IfMissing::Create, platform::LinkAtEnd::OpenAsItself);

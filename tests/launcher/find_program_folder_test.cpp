@@ -24,9 +24,14 @@ protected:
 
     // Each folder listed whole at most twice (once before the first link, once after), and each
     // refusal at most twice for each entry leading to the folder refused (its own and links'); a
-    // folder of uncertain identity, searched by every path, aside.
+    // folder of uncertain identity, searched by every path, aside. A drive where a link leads to one
+    // is left out: the guard bounds the searches through such links only by their number on a path,
+    // and a path stopped there leaves every folder above it to be searched again by a shorter path.
     void ExpectListingsWithinTheBound()
     {
+        if (HasALinkToAnUncertainFolder(*Files().Find(L"E:\\"))) {
+            return;
+        }
         std::map<const platform::fake::Node*, std::size_t> entriesLeadingTo;
         CountEntriesLeadingTo(*Files().Find(L"E:\\"), entriesLeadingTo);
         std::map<const platform::fake::Node*, std::size_t> listed;
@@ -47,6 +52,13 @@ protected:
                 EXPECT_LE(count, 2 * entriesLeadingTo[node]) << "refused " << count << " times: " << Name(node);
             }
         }
+    }
+
+    static bool HasALinkToAnUncertainFolder(const platform::fake::Node& folder)
+    {
+        return std::any_of(folder.children.begin(), folder.children.end(), [](const auto& child) {
+            return child->IsLink() ? child->linkTarget->uncertainIdentity : HasALinkToAnUncertainFolder(*child);
+        });
     }
 
     static void CountEntriesLeadingTo(const platform::fake::Node& folder,

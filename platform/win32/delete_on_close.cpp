@@ -1,6 +1,8 @@
 #include "platform/win32/delete_on_close.h"
 
+#include "platform/paths.h"
 #include "platform/whole_files.h"
+#include "platform/win32/path_handles.h"
 
 namespace platform::win32 {
 
@@ -16,37 +18,104 @@ bool ClearReadOnly(HANDLE file, DWORD attributes)
     return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& left, const BY_HANDLE_FILE_INFORMATION& right)
+{
+    return left.dwVolumeSerialNumber == right.dwVolumeSerialNumber && left.nFileIndexHigh == right.nFileIndexHigh &&
+           left.nFileIndexLow == right.nFileIndexLow;
+}
+
 }  // namespace
 
 NewFile::NewFile(const std::wstring& path, DWORD attributes)
     : path_(path),
       attributes_(attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL),
-      file_(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, attributes_, nullptr))
+      file_(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                        attributes_, nullptr))
 {
     if (!file_.IsValid()) {
         const DWORD error = GetLastError();
-        nameTaken_ = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        // Windows also refuses a name a folder or a file about to go holds.
+        const std::optional<PathEntry> entry = LookAt(path);
+        nameTaken_ = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || (entry && !entry->missing);
+        refused_ = !nameTaken_ && error == ERROR_ACCESS_DENIED;
         return;
     }
-    markedToGo_ = SetDeletedOnClose(file_.Get(), true) ||
-                  (ClearReadOnly(file_.Get(), attributes_) && SetDeletedOnClose(file_.Get(), true));
+    created_ = true;
+    GetFileInformationByHandle(file_.Get(), &identity_);
+    markedToGo_ = Mark();
 }
 
 NewFile::~NewFile()
 {
-    if (!file_.IsValid() || kept_ || markedToGo_ || SetDeletedOnClose(file_.Get(), true) ||
-        (ClearReadOnly(file_.Get(), attributes_) && SetDeletedOnClose(file_.Get(), true))) {
+    if (!created_ || kept_ || markedToGo_ || (file_.IsValid() && Mark())) {
         return;
     }
-    // Still refused: closed first, then removed by name.
+    // Still refused, or a read by name stopped: closed first, then removed by name.
     file_ = UniqueFile();
     DeleteFileNotThroughLink(path_);
+}
+
+bool NewFile::Mark()
+{
+    return SetDeletedOnClose(file_.Get(), true) ||
+           (ClearReadOnly(file_.Get(), attributes_) && SetDeletedOnClose(file_.Get(), true));
 }
 
 bool NewFile::Unmark()
 {
     markedToGo_ = markedToGo_ && !SetDeletedOnClose(file_.Get(), false);
     return !markedToGo_;
+}
+
+// Asked as the profile functions ask, sharing reading and writing but not deletion.
+bool NewFile::OpensByName() const
+{
+    return UniqueFile(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr))
+        .IsValid();
+}
+
+bool NewFile::Reopen()
+{
+    file_ = UniqueFile(CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, kAnySharing, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    return file_.IsValid() && GetFileInformationByHandle(file_.Get(), &information) && SameFile(information, identity_);
+}
+
+bool NewFile::ReadByName(const std::function<bool()>& read)
+{
+    if (OpensByName()) {
+        return read();
+    }
+    const bool wasMarked = markedToGo_;
+    if (!Unmark()) {
+        return false;
+    }
+    file_ = UniqueFile();
+    const bool answer = read();
+    if (!Reopen()) {
+        // Someone else's file under the name is not ours to remove.
+        file_ = UniqueFile();
+        kept_ = true;
+        return false;
+    }
+    markedToGo_ = wasMarked && Mark();
+    return answer;
+}
+
+bool NewFile::RenameTo(const std::wstring& to, bool replace)
+{
+    if (!Unmark()) {
+        return false;
+    }
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(path_.c_str(), to.c_str(), flags)) {
+        kept_ = true;
+        return true;
+    }
+    markedToGo_ = Mark();
+    return false;
 }
 
 }  // namespace platform::win32

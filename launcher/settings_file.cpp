@@ -28,17 +28,33 @@ struct Entry {
     const std::wstring& value;
 };
 
-// The readings the profile functions may make of the file: Windows' first; Wine's too for a file
-// whose UTF-8 or big-endian mark only Wine honours. The check of the copy tells which one holds.
-std::vector<platform::IniMarks> Readings(const std::string& bytes)
+// The section names a reading finds in the file.
+std::vector<std::wstring> SectionNames(const std::string& bytes, platform::IniMarks marks)
+{
+    std::vector<std::wstring> names;
+    for (const platform::IniLine& line : platform::ReadIniText(bytes, marks).lines) {
+        if (const std::optional<std::wstring> name = platform::IniSectionName(line.text)) {
+            names.push_back(*name);
+        }
+    }
+    return names;
+}
+
+// The readings the profile functions may make of the file: Windows' honours only the UTF-16 mark,
+// Wine's a UTF-8 or big-endian one too. For a file with such a mark, the reading whose sections the
+// system lists comes first; the check of the copy tells which one holds.
+std::vector<platform::IniMarks> Readings(const std::wstring& path, const std::string& bytes)
 {
     using platform::IniMarks;
     const bool marksDiffer = platform::ReadIniText(bytes, IniMarks::kUtf16Only).encoding !=
                              platform::ReadIniText(bytes, IniMarks::kEvery).encoding;
-    if (marksDiffer) {
-        return {IniMarks::kUtf16Only, IniMarks::kEvery};
+    if (!marksDiffer) {
+        return {IniMarks::kUtf16Only};
     }
-    return {IniMarks::kUtf16Only};
+    if (SectionNames(bytes, IniMarks::kEvery) == platform::ReadIniSectionNames(path)) {
+        return {IniMarks::kEvery, IniMarks::kUtf16Only};
+    }
+    return {IniMarks::kUtf16Only, IniMarks::kEvery};
 }
 
 // A file read in the ANSI code page that can't hold the folder's name goes to UTF-16, its text
@@ -201,7 +217,7 @@ Outcome TryWrite(const std::wstring& path, const Entry& entry)
             return Outcome::kNotWritten;
         }
     }
-    for (const platform::IniMarks marks : Readings(held ? held->Bytes() : "")) {
+    for (const platform::IniMarks marks : Readings(path, held ? held->Bytes() : "")) {
         bool checked = false;
         const Outcome outcome = WriteCopy(path, held, marks, entry, checked);
         if (checked || outcome != Outcome::kNotWritten) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/ini_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/fake_world_test.h"
@@ -236,6 +237,30 @@ TEST_F(SettingsFileTest, AFileWithAMarkWindowsDoesntHonourKeepsItsTextInUtf16)
 
         EXPECT_EQ(Bytes(kSettingsFile), Utf16File(platform::FromAnsiCodePage(before) + L"[Fambrelune]\r\nExecutable=" +
                                                   kGreekFolder + L"\r\n"));
+    }
+}
+
+// Where the profile functions honour the mark (Wine's), the file keeps its encoding, and its
+// first line stays a section, whatever the folder needs.
+TEST_F(SettingsFileTest, AFileWithAMarkTheSystemHonoursKeepsItsEncoding)
+{
+    struct Case {
+        std::string mark;
+        platform::IniEncoding encoding;
+    };
+    for (const Case& c : {Case{"\xEF\xBB\xBF", platform::IniEncoding::kUtf8},
+                          Case{"\xFE\xFF", platform::IniEncoding::kUtf16BigEndian}}) {
+        SCOPED_TRACE(c.mark);
+        StartAfresh();
+        World().profileMarks = platform::IniMarks::kEvery;
+        const auto encoded = [&](const std::wstring& text) { return platform::EncodeIniText(text, c.encoding); };
+        World().files.AddFile(kSettingsFile,
+                              c.mark + encoded(L"[Fambrelune]\r\nExecutable=E:\\A\\\r\n[Notes]\r\nNom=Renée\r\n"));
+
+        EXPECT_TRUE(Write(kGreekFolder));
+
+        EXPECT_EQ(Bytes(kSettingsFile),
+                  c.mark + encoded(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n[Notes]\r\nNom=Renée\r\n"));
     }
 }
 

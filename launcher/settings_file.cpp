@@ -186,7 +186,8 @@ Outcome WriteCopy(const std::wstring& path, std::optional<platform::HeldFile>& h
     checked = copy.Write(Edited(held ? held->Bytes() : "", marks, entry)) &&
               copy.ReadByName([&] { return ReadsAsIntended(old, copy.Name(), entry); });
     if (!checked) {
-        return Outcome::kNotWritten;
+        // A change made meanwhile fails the check too: the edit then starts over from it.
+        return held && !held->ReleaseUnchanged() ? Outcome::kChangedMeanwhile : Outcome::kNotWritten;
     }
     if (!held) {
         return copy.CommitToFreeName({}) ? Outcome::kWritten : Outcome::kNotWritten;

@@ -4,7 +4,7 @@
 // to letter case, listings refused by a folder's own access rules, file ids, read-only and locked
 // files, a medium that fills up. Where it follows Wine instead, as the Windows-side tests run under
 // Wine and the programs must hold there too, the place says "Wine's way": deleting through a link
-// deletes its target, and a replace over a link deletes the target too. Listings come in the order
+// deletes its target. A rename that replaces is one step. Listings come in the order
 // entries were added, which a test chooses: NTFS and Wine sort them by name without regard to letter
 // case, FAT keeps the order of creation.
 

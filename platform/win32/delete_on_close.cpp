@@ -1,5 +1,9 @@
 #include "platform/win32/delete_on_close.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 #include "platform/paths.h"
 #include "platform/whole_files.h"
 #include "platform/win32/path_handles.h"
@@ -67,11 +71,10 @@ bool NewFile::Unmark()
     return !markedToGo_;
 }
 
-// Asked as the profile functions ask, sharing reading and writing but not deletion.
+// Asked sharing everything: what Windows refuses then is the mark itself, which only Windows heeds.
 bool NewFile::OpensByName() const
 {
-    return UniqueFile(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr))
+    return UniqueFile(CreateFileW(path_.c_str(), GENERIC_READ, kAnySharing, nullptr, OPEN_EXISTING, 0, nullptr))
         .IsValid();
 }
 
@@ -106,12 +109,20 @@ bool NewFile::ReadByName(const std::function<bool()>& read)
 
 bool NewFile::RenameTo(const std::wstring& to, bool replace)
 {
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = replace;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::copy(to.begin(), to.end(), rename->FileName);
+    // Through the file's own handle nothing happens between lifting the mark and the rename, not
+    // even an open of the file by name.
     if (!Unmark()) {
         return false;
     }
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(path_.c_str(), to.c_str(), flags)) {
+    if (SetFileInformationByHandle(file_.Get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
         kept_ = true;
+        FlushFileBuffers(file_.Get());
         return true;
     }
     markedToGo_ = Mark();

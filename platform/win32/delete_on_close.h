@@ -43,8 +43,8 @@ public:
     // marked to go, or held for deletion (Windows), the mark is lifted and the handle closed while
     // `read` runs, and the file opened and marked again after; Wine lets it be read as it is.
     bool ReadByName(const std::function<bool()>& read);
-    // Renames the file in one step, its mark lifted at the last moment and set again should the
-    // rename fail; replacing what holds `to`, or only when nothing does.
+    // Renames the file in one step through its own handle, its mark lifted at the last moment and
+    // set again should the rename fail; replacing what holds `to`, or only when nothing does.
     bool RenameTo(const std::wstring& to, bool replace);
 
 private:

@@ -131,10 +131,10 @@ std::string SettingsWithEntries(int entries)
     return settings + "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
 }
 
-// The launcher killed at each file event on the drive's root in turn (the settings file read and
-// held, the copy created, written, closed, read back, renamed), on a small file, and at seeded
-// random events of a 100,000-entry file's write-back: the file holds its old bytes or the whole new
-// content, and nothing lies beside it.
+// The launcher killed at each file event on the settings file and its copy in turn (the file read
+// and held, the copy created, written, closed, read back, renamed), on a small file, and at seeded
+// random events on the drive's root during a 100,000-entry file's write-back: the file holds its old bytes or the whole
+// new content, and nothing lies beside it.
 TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
 {
     std::mt19937 random(19);
@@ -153,8 +153,11 @@ TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
             ASSERT_GT(events, 0);
             std::vector<int> killedAt;
             if (entries == 20) {
+                // Every event on the settings file or its copy; the others are the program's start.
                 for (int at = 1; at <= events; ++at) {
-                    killedAt.push_back(at);
+                    if (whole.events[static_cast<std::size_t>(at - 1)].find(" Fambrelune.ini") != std::string::npos) {
+                        killedAt.push_back(at);
+                    }
                 }
             } else {
                 std::uniform_int_distribution<int> event(1, events);
@@ -178,9 +181,12 @@ TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
                 for (const std::wstring& name : RootNames()) {
                     // FUSE keeps a deleted file that is still open under a hidden name of its own until
                     // it is closed: a copy the killed run marked to go, on the exFAT and NTFS images.
-                    EXPECT_TRUE(name == L"Fambrelune.ini" || name.starts_with(L".fuse_hidden") ||
-                                (Attributes(L"T:\\" + name) & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                        << Utf8(name);
+                    const bool expected = name == L"Fambrelune.ini" || name.starts_with(L".fuse_hidden") ||
+                                          (Attributes(L"T:\\" + name) & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                    EXPECT_TRUE(expected) << Utf8(name);
+                    if (!expected) {
+                        DeleteFileW((L"T:\\" + name).c_str());
+                    }
                 }
             }
             if (entries == 20) {
@@ -215,7 +221,8 @@ TEST_F(LauncherTest, ASectionAnotherProgramAppendsDuringTheWriteBackStays)
     std::string expected = old;
     expected.replace(expected.find("T:\\Ancien\\"), 10, "T:\\Nouveau\\");
     const std::string now = ReadBytes(L"T:\\Fambrelune.ini");
-    EXPECT_TRUE(now == expected + "[Ajout]\r\nCle=1\r\n") << now.size() << " bytes, ending " << now.substr(now.size() - 60);
+    EXPECT_TRUE(now == expected + "[Ajout]\r\nCle=1\r\n")
+        << now.size() << " bytes, ending " << now.substr(now.size() - 60);
     EXPECT_EQ(RootNames(), (std::vector<std::wstring>{L"Fambrelune.ini", L"Nouveau"}));
 }
 

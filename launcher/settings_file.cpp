@@ -20,7 +20,8 @@ constexpr int kMostAttempts = 4;
 // No value read from a profile holds a line end.
 const std::wstring kNoValue = L"\n";
 
-enum class Outcome { kWritten, kNotWritten, kChangedMeanwhile };
+// kMisread: the profile functions read the copy otherwise than intended, in this reading of the file.
+enum class Outcome { kWritten, kNotWritten, kChangedMeanwhile, kMisread };
 
 struct Entry {
     const std::wstring& section;
@@ -171,7 +172,7 @@ Outcome WriteInPlace(const std::wstring& path, platform::HeldFile& held, const E
 // One reading's edit in a copy beside the file, checked, then renamed over it if the file is still
 // as read.
 Outcome WriteCopy(const std::wstring& path, std::optional<platform::HeldFile>& held, platform::IniMarks marks,
-                  const Entry& entry, bool& checked)
+                  const Entry& entry)
 {
     platform::FileBeside copy(path);
     switch (copy.Created()) {
@@ -182,12 +183,13 @@ Outcome WriteCopy(const std::wstring& path, std::optional<platform::HeldFile>& h
         case platform::FileBeside::Creation::kFailed:
             return Outcome::kNotWritten;
     }
+    if (!copy.Write(Edited(held ? held->Bytes() : "", marks, entry))) {
+        return Outcome::kNotWritten;
+    }
     const std::optional<std::wstring> old = held ? std::optional(path) : std::nullopt;
-    checked = copy.Write(Edited(held ? held->Bytes() : "", marks, entry)) &&
-              copy.ReadByName([&] { return ReadsAsIntended(old, copy.Name(), entry); });
-    if (!checked) {
+    if (!copy.ReadByName([&] { return ReadsAsIntended(old, copy.Name(), entry); })) {
         // A change made meanwhile fails the check too: the edit then starts over from it.
-        return held && !held->ReleaseUnchanged() ? Outcome::kChangedMeanwhile : Outcome::kNotWritten;
+        return held && !held->ReleaseUnchanged() ? Outcome::kChangedMeanwhile : Outcome::kMisread;
     }
     if (!held) {
         return copy.CommitToFreeName({}) ? Outcome::kWritten : Outcome::kNotWritten;
@@ -219,9 +221,8 @@ Outcome TryWrite(const std::wstring& path, const Entry& entry)
         }
     }
     for (const platform::IniMarks marks : Readings(path, held ? held->Bytes() : "")) {
-        bool checked = false;
-        const Outcome outcome = WriteCopy(path, held, marks, entry, checked);
-        if (checked || outcome != Outcome::kNotWritten) {
+        const Outcome outcome = WriteCopy(path, held, marks, entry);
+        if (outcome != Outcome::kMisread) {
             return outcome;
         }
     }

@@ -55,7 +55,7 @@ libc = ctypes.CDLL(None, use_errno=True)
 watch = libc.inotify_init()
 libc.inotify_add_watch(watch, folder.encode(), 0xFFF)
 open(ready, 'w').close()
-seen, acted, deadline = [], False, time.time() + 90
+seen, acted, deadline = [], None, time.time() + 90
 while pid and time.time() < deadline:
     if not select.select([watch], [], [], 0.02)[0]:
         if ended(pid):
@@ -68,14 +68,14 @@ while pid and time.time() < deadline:
         at_byte += 16 + length
         seen.append('|'.join(kind for bit, kind in kinds.items() if mask & bit) + ' ' + name)
         if not acted and at and len(seen) >= at and recorded():
-            acted = True
+            acted = seen[-1]
             if append_to:
                 with open(append_to, 'ab') as file:
                     file.write(appended.encode('latin-1').decode('unicode_escape').encode('latin-1'))
             else:
                 os.kill(pid, signal.SIGKILL)
 with open(log + '.part', 'w') as file:
-    file.write(('acted\n' if acted else '') + ''.join(event + '\n' for event in seen))
+    file.write('acted ' + (acted or '') + '\n' + ''.join(event + '\n' for event in seen))
 os.rename(log + '.part', log)
 )";
 
@@ -125,8 +125,8 @@ WatchedRun RunWatched(const std::wstring& program, const std::wstring& folder, c
     for (std::size_t start = 0, end; (end = events.find('\n', start)) != std::string::npos; start = end + 1) {
         run.events.push_back(events.substr(start, end - start));
     }
-    if (!run.events.empty() && run.events.front() == "acted") {
-        run.acted = true;
+    if (!run.events.empty()) {
+        run.actedAt = run.events.front().substr(std::string("acted ").size());
         run.events.erase(run.events.begin());
     }
     return run;

@@ -20,7 +20,7 @@ struct WatchedAction {
 
 struct WatchedRun {
     std::vector<std::string> events;  // "KIND|KIND name", in order
-    bool acted = false;
+    std::string actedAt;              // the event the watcher acted at, empty when it didn't
 };
 
 // Starts `program` suspended, lets it run once the watcher watches `folder`, and waits for it to end.

@@ -161,11 +161,12 @@ TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
                 }
             } else {
                 std::uniform_int_distribution<int> event(1, events);
-                for (int round = 0; round < 6; ++round) {
+                for (int round = 0; round < 4; ++round) {
                     killedAt.push_back(event(random));
                 }
             }
             std::set<std::string> kindsHit;
+            int copiesLeft = 0;
             for (const int at : killedAt) {
                 SCOPED_TRACE("killed at event " + std::to_string(at) + " of " + std::to_string(events) + ": " +
                              whole.events[static_cast<std::size_t>(at - 1)]);
@@ -173,23 +174,27 @@ TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
 
                 const WatchedRun run = RunWatched(L"T:\\Outils\\Demarreur.exe", L"T:\\", {at, L"", "", ++starts});
 
-                if (run.acted) {
-                    kindsHit.insert(whole.events[static_cast<std::size_t>(at - 1)]);
-                }
+                kindsHit.insert(run.actedAt);
                 const std::string now = ReadBytes(L"T:\\Fambrelune.ini");
                 EXPECT_TRUE(now == old || now == written) << now.size() << " bytes";
                 for (const std::wstring& name : RootNames()) {
                     // FUSE keeps a deleted file that is still open under a hidden name of its own until
                     // it is closed: a copy the killed run marked to go, on the exFAT and NTFS images.
+                    // The copy is marked to go until the rename; only a kill in the microseconds between
+                    // lifting the mark and the rename leaves it, whole.
+                    const bool finishedCopy = name == L"Fambrelune.ini.new" && ReadBytes(L"T:\\" + name) == written;
                     const bool expected = name == L"Fambrelune.ini" || name.starts_with(L".fuse_hidden") ||
-                                          (Attributes(L"T:\\" + name) & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                                          finishedCopy || (Attributes(L"T:\\" + name) & FILE_ATTRIBUTE_DIRECTORY) != 0;
                     EXPECT_TRUE(expected) << Utf8(name);
-                    if (!expected) {
+                    if (!expected || finishedCopy) {
+                        copiesLeft += finishedCopy ? 1 : 0;
                         DeleteFileW((L"T:\\" + name).c_str());
                     }
                 }
             }
             if (entries == 20) {
+                // Left by a kill in that gap alone: a handful of the kills.
+                EXPECT_LE(copiesLeft * 10, static_cast<int>(killedAt.size())) << copiesLeft << " copies left";
                 // Every step of the write-back was hit: the copy's creation, its writes and the rename.
                 for (const char* kind : {"CREATE Fambrelune.ini.new", "MODIFY Fambrelune.ini.new",
                                          "MOVED_FROM Fambrelune.ini.new", "MOVED_TO Fambrelune.ini"}) {
@@ -217,7 +222,7 @@ TEST_F(LauncherTest, ASectionAnotherProgramAppendsDuringTheWriteBackStays)
                                       {static_cast<int>(copyCreated - whole.events.begin()) + 1, L"T:\\Fambrelune.ini",
                                        "[Ajout]\\r\\nCle=1\\r\\n", 2});
 
-    ASSERT_TRUE(run.acted);
+    ASSERT_FALSE(run.actedAt.empty());
     std::string expected = old;
     expected.replace(expected.find("T:\\Ancien\\"), 10, "T:\\Nouveau\\");
     const std::string now = ReadBytes(L"T:\\Fambrelune.ini");

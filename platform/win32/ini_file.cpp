@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include <functional>
 #include <vector>
 
 #include "platform/win32/windows.h"
@@ -10,8 +11,7 @@ namespace {
 
 // A list of texts each ended by a NUL, the list by a second one, as the profile functions give
 // lists; `read` fills a buffer and returns the length as they do, the size less two when it's cut.
-template <typename Read>
-std::vector<std::wstring> ReadList(Read read)
+std::vector<std::wstring> ReadList(const std::function<DWORD(wchar_t*, DWORD)>& read)
 {
     std::vector<wchar_t> buffer(32768);
     DWORD length = 0;

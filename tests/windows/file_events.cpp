@@ -16,12 +16,12 @@ namespace windows_tests {
 namespace {
 
 // The watcher: finds the program's Unix process (the newest Demarreur.exe of this Wine prefix),
-// watches the folder, says it is ready, and acts at the chosen event, or at the first one after it
-// once the starts are recorded. It ends with the program, and writes what it saw.
+// watches the folder, says it is ready, and acts at the chosen occurrence of the chosen event, or
+// at the first event after it once the starts are recorded. It ends with the program, and writes what it saw.
 const char* const kWatcher = R"(
 import ctypes, os, select, signal, struct, sys, time
-folder, at, append_to, appended, record, starts, ready, log = sys.argv[1:9]
-at, starts = int(at), int(starts)
+folder, target, occurrence, append_to, appended, record, starts, ready, log = sys.argv[1:10]
+occurrence, starts = int(occurrence), int(starts)
 prefix = ('WINEPREFIX=' + os.environ.get('WINEPREFIX', '')).encode()
 def program():
     best = None
@@ -55,7 +55,7 @@ libc = ctypes.CDLL(None, use_errno=True)
 watch = libc.inotify_init()
 libc.inotify_add_watch(watch, folder.encode(), 0xFFF)
 open(ready, 'w').close()
-seen, acted, deadline = [], None, time.time() + 90
+seen, acted, matched, deadline = [], None, 0, time.time() + 90
 while pid and time.time() < deadline:
     if not select.select([watch], [], [], 0.02)[0]:
         if ended(pid):
@@ -67,7 +67,8 @@ while pid and time.time() < deadline:
         name = data[at_byte + 16:at_byte + 16 + length].rstrip(b'\0').decode('utf-8', 'replace')
         at_byte += 16 + length
         seen.append('|'.join(kind for bit, kind in kinds.items() if mask & bit) + ' ' + name)
-        if not acted and at and len(seen) >= at and recorded():
+        matched += seen[-1] == target
+        if not acted and occurrence and matched >= occurrence and recorded():
             acted = seen[-1]
             if append_to:
                 with open(append_to, 'ab') as file:
@@ -105,14 +106,14 @@ WatchedRun RunWatched(const std::wstring& program, const std::wstring& folder, c
         return run;
     }
     const UniqueObject process(started.hProcess), thread(started.hThread);
-    StartUnixProgram(L"Z:\\usr\\bin\\python3",
-                     "python3 " + UnixArgument(UnixPath(work + L"\\watcher.py")) + " " +
-                         UnixArgument(UnixPath(folder)) + " " + std::to_string(action.atEvent) + " " +
-                         UnixArgument(action.appendTo.empty() ? "" : UnixPath(action.appendTo)) + " " +
-                         UnixArgument(action.appendedBytes) + " " +
-                         UnixArgument(UnixPath(Environment(L"FAMBRELUNE_START_RECORD"))) + " " +
-                         std::to_string(action.startsRecorded) + " " + UnixArgument(UnixPath(work + L"\\ready")) + " " +
-                         UnixArgument(UnixPath(work + L"\\events")));
+    StartUnixProgram(
+        L"Z:\\usr\\bin\\python3",
+        "python3 " + UnixArgument(UnixPath(work + L"\\watcher.py")) + " " + UnixArgument(UnixPath(folder)) + " " +
+            UnixArgument(action.event) + " " + std::to_string(action.occurrence) + " " +
+            UnixArgument(action.appendTo.empty() ? "" : UnixPath(action.appendTo)) + " " +
+            UnixArgument(action.appendedBytes) + " " + UnixArgument(UnixPath(Environment(L"FAMBRELUNE_START_RECORD"))) +
+            " " + std::to_string(action.startsRecorded) + " " + UnixArgument(UnixPath(work + L"\\ready")) + " " +
+            UnixArgument(UnixPath(work + L"\\events")));
     if (!WaitFor(work + L"\\ready", std::chrono::seconds(30))) {
         TerminateProcess(process.Get(), 1);
         ADD_FAILURE() << "the watcher didn't start";

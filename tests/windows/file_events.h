@@ -10,7 +10,8 @@
 namespace windows_tests {
 
 struct WatchedAction {
-    int atEvent = 0;        // counted from 1 among the folder's events; 0 only records them
+    std::string event;      // as WatchedRun::events tells it, "CREATE Fambrelune.ini.new"
+    int occurrence = 0;     // the event's occurrence to act at, counted from 1; 0 only records
     std::wstring appendTo;  // empty: kill the program at that event
     std::string appendedBytes;
     // The action waits for the stand-in main application's start to be recorded this many times:

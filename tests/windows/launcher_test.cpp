@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -149,30 +150,33 @@ TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
             ++starts;
             const std::string written = ReadBytes(L"T:\\Fambrelune.ini");
             ASSERT_TRUE(Settings().ends_with(L"[Fambrelune]\r\nExecutable=" + folder + L"\r\n"));
-            const int events = static_cast<int>(whole.events.size());
-            ASSERT_GT(events, 0);
-            std::vector<int> killedAt;
+            ASSERT_FALSE(whole.events.empty());
+            // Each event as the watcher tells it, with its occurrence in the run.
+            std::vector<std::pair<std::string, int>> killedAt;
+            std::map<std::string, int> occurrences;
+            std::vector<std::pair<std::string, int>> all;
+            for (const std::string& event : whole.events) {
+                all.emplace_back(event, ++occurrences[event]);
+            }
             if (entries == 20) {
                 // Every event on the settings file or its copy; the others are the program's start.
-                for (int at = 1; at <= events; ++at) {
-                    if (whole.events[static_cast<std::size_t>(at - 1)].find(" Fambrelune.ini") != std::string::npos) {
-                        killedAt.push_back(at);
-                    }
-                }
+                std::copy_if(all.begin(), all.end(), std::back_inserter(killedAt), [](const auto& event) {
+                    return event.first.find(" Fambrelune.ini") != std::string::npos;
+                });
             } else {
-                std::uniform_int_distribution<int> event(1, events);
+                std::uniform_int_distribution<std::size_t> event(0, all.size() - 1);
                 for (int round = 0; round < 4; ++round) {
-                    killedAt.push_back(event(random));
+                    killedAt.push_back(all[event(random)]);
                 }
             }
             std::set<std::string> kindsHit;
             int copiesLeft = 0;
-            for (const int at : killedAt) {
-                SCOPED_TRACE("killed at event " + std::to_string(at) + " of " + std::to_string(events) + ": " +
-                             whole.events[static_cast<std::size_t>(at - 1)]);
+            for (const auto& [event, occurrence] : killedAt) {
+                SCOPED_TRACE("killed at " + event + " (" + std::to_string(occurrence) + ")");
                 WriteSettings(old);
 
-                const WatchedRun run = RunWatched(L"T:\\Outils\\Demarreur.exe", L"T:\\", {at, L"", "", ++starts});
+                const WatchedRun run =
+                    RunWatched(L"T:\\Outils\\Demarreur.exe", L"T:\\", {event, occurrence, L"", "", ++starts});
 
                 kindsHit.insert(run.actedAt);
                 const std::string now = ReadBytes(L"T:\\Fambrelune.ini");
@@ -213,14 +217,10 @@ TEST_F(LauncherTest, ASectionAnotherProgramAppendsDuringTheWriteBackStays)
     PlaceProgram(L"T:\\Nouveau\\");
     const std::string old = SettingsWithEntries(100000);
     WriteSettings(old);
-    const WatchedRun whole = RunWatched(L"T:\\Outils\\Demarreur.exe", L"T:\\", {});
-    const auto copyCreated = std::find(whole.events.begin(), whole.events.end(), "CREATE Fambrelune.ini.new");
-    ASSERT_NE(copyCreated, whole.events.end());
-    WriteSettings(old);
 
-    const WatchedRun run = RunWatched(L"T:\\Outils\\Demarreur.exe", L"T:\\",
-                                      {static_cast<int>(copyCreated - whole.events.begin()) + 1, L"T:\\Fambrelune.ini",
-                                       "[Ajout]\\r\\nCle=1\\r\\n", 2});
+    const WatchedRun run =
+        RunWatched(L"T:\\Outils\\Demarreur.exe", L"T:\\",
+                   {"CREATE Fambrelune.ini.new", 1, L"T:\\Fambrelune.ini", "[Ajout]\\r\\nCle=1\\r\\n", 1});
 
     ASSERT_FALSE(run.actedAt.empty());
     std::string expected = old;

@@ -1,5 +1,6 @@
 #include "tests/windows/file_events.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -67,7 +68,7 @@ while pid and time.time() < deadline:
         name = data[at_byte + 16:at_byte + 16 + length].rstrip(b'\0').decode('utf-8', 'replace')
         at_byte += 16 + length
         seen.append('|'.join(kind for bit, kind in kinds.items() if mask & bit) + ' ' + name)
-        matched += seen[-1] == target
+        matched += seen[-1].replace(' ', '/') == target
         if not acted and occurrence and matched >= occurrence and recorded():
             acted = seen[-1]
             if append_to:
@@ -79,6 +80,13 @@ with open(log + '.part', 'w') as file:
     file.write('acted ' + (acted or '') + '\n' + ''.join(event + '\n' for event in seen))
 os.rename(log + '.part', log)
 )";
+
+// The event with its space as a slash, which no name holds: one word on the Unix command line.
+std::string Slashed(std::string event)
+{
+    std::replace(event.begin(), event.end(), ' ', '/');
+    return event;
+}
 
 bool WaitFor(const std::wstring& file, std::chrono::seconds limit)
 {
@@ -109,7 +117,7 @@ WatchedRun RunWatched(const std::wstring& program, const std::wstring& folder, c
     StartUnixProgram(
         L"Z:\\usr\\bin\\python3",
         "python3 " + UnixArgument(UnixPath(work + L"\\watcher.py")) + " " + UnixArgument(UnixPath(folder)) + " " +
-            UnixArgument(action.event) + " " + std::to_string(action.occurrence) + " " +
+            UnixArgument(Slashed(action.event)) + " " + std::to_string(action.occurrence) + " " +
             UnixArgument(action.appendTo.empty() ? "" : UnixPath(action.appendTo)) + " " +
             UnixArgument(action.appendedBytes) + " " + UnixArgument(UnixPath(Environment(L"FAMBRELUNE_START_RECORD"))) +
             " " + std::to_string(action.startsRecorded) + " " + UnixArgument(UnixPath(work + L"\\ready")) + " " +

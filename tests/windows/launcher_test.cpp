@@ -184,9 +184,10 @@ TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
                 for (const std::wstring& name : RootNames()) {
                     // FUSE keeps a deleted file that is still open under a hidden name of its own until
                     // it is closed: a copy the killed run marked to go, on the exFAT and NTFS images.
-                    // The copy is marked to go until the rename; only a kill in the microseconds between
-                    // lifting the mark and the rename leaves it, whole.
-                    const bool finishedCopy = name == L"Fambrelune.ini.new" && ReadBytes(L"T:\\" + name) == written;
+                    // The copy is marked to go from just after its creation to just before the rename: only
+                    // a kill in the microseconds outside leaves it, empty or whole.
+                    const std::string copy = name == L"Fambrelune.ini.new" ? ReadBytes(L"T:\\" + name) : "-";
+                    const bool finishedCopy = copy.empty() || copy == written;
                     const bool expected = name == L"Fambrelune.ini" || name.starts_with(L".fuse_hidden") ||
                                           finishedCopy || (Attributes(L"T:\\" + name) & FILE_ATTRIBUTE_DIRECTORY) != 0;
                     EXPECT_TRUE(expected) << Utf8(name);

@@ -20,11 +20,11 @@ namespace {
 // watches the folder, says it is ready, and acts at the chosen occurrence of the chosen event, or
 // at the first event after it once the starts are recorded. It ends with the program, and writes what it saw.
 const char* const kWatcher = R"(
-import ctypes, os, select, signal, struct, sys, time
+import ctypes, os, select, signal, struct, sys, threading, time
 folder, target, occurrence, append_to, appended, record, starts, ready, log = sys.argv[1:10]
 occurrence, starts = int(occurrence), int(starts)
 prefix = ('WINEPREFIX=' + os.environ.get('WINEPREFIX', '')).encode()
-def program():
+def program(name=b'demarreur.exe'):
     best = None
     for pid in filter(str.isdigit, os.listdir('/proc')):
         try:
@@ -33,7 +33,7 @@ def program():
             start = int(open('/proc/%s/stat' % pid).read().rsplit(')', 1)[1].split()[19])
         except OSError:
             continue
-        if int(pid) != os.getpid() and b'demarreur.exe' in command and prefix in environment:
+        if int(pid) != os.getpid() and name in command and prefix in environment:
             if best is None or start > best[0]:
                 best = (start, int(pid))
     return best and best[1]
@@ -47,6 +47,12 @@ def recorded():
         return open(record, 'rb').read().count(b'\n') >= starts
     except OSError:
         return starts == 0
+started = threading.Event()
+def watch_start():
+    while not started.is_set():
+        if recorded() or program(b'fambrelune.exe'):
+            started.set()
+        time.sleep(0.002)
 kinds = {0x1: 'ACCESS', 0x2: 'MODIFY', 0x4: 'ATTRIB', 0x8: 'CLOSE_WRITE', 0x10: 'CLOSE_NOWRITE', 0x20: 'OPEN',
          0x40: 'MOVED_FROM', 0x80: 'MOVED_TO', 0x100: 'CREATE', 0x200: 'DELETE'}
 pid, deadline = None, time.time() + 20
@@ -55,6 +61,7 @@ while pid is None and time.time() < deadline:
 libc = ctypes.CDLL(None, use_errno=True)
 watch = libc.inotify_init()
 libc.inotify_add_watch(watch, folder.encode(), 0xFFF)
+threading.Thread(target=watch_start, daemon=True).start()
 open(ready, 'w').close()
 seen, acted, matched, deadline = [], None, 0, time.time() + 90
 while pid and time.time() < deadline:
@@ -69,7 +76,7 @@ while pid and time.time() < deadline:
         at_byte += 16 + length
         seen.append('|'.join(kind for bit, kind in kinds.items() if mask & bit) + ' ' + name)
         matched += seen[-1].replace(' ', '/') == target
-        if not acted and occurrence and matched >= occurrence and recorded():
+        if not acted and occurrence and matched >= occurrence and started.is_set():
             acted = seen[-1]
             if append_to:
                 with open(append_to, 'ab') as file:

@@ -14,8 +14,8 @@ struct WatchedAction {
     int occurrence = 0;     // the event's occurrence to act at, counted from 1; 0 only records
     std::wstring appendTo;  // empty: kill the program at that event
     std::string appendedBytes;
-    // The action waits for the stand-in main application's start to be recorded this many times:
-    // under Wine, a program killed while the shell starts another can leave that one hung.
+    // The action waits for the stand-in main application to run, or its start to be recorded this
+    // many times: under Wine, a program killed while the shell starts another can leave that one hung.
     std::size_t startsRecorded = 0;
 };
 

@@ -149,7 +149,9 @@ TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
             const WatchedRun whole = RunWatched(L"T:\\Outils\\Demarreur.exe", L"T:\\", {});
             ++starts;
             const std::string written = ReadBytes(L"T:\\Fambrelune.ini");
-            ASSERT_TRUE(Settings().ends_with(L"[Fambrelune]\r\nExecutable=" + folder + L"\r\n"));
+            ASSERT_TRUE(Settings().ends_with(L"[Fambrelune]\r\nExecutable=" + folder + L"\r\n"))
+                << written.size() << " bytes, ending "
+                << written.substr(written.size() - std::min<std::size_t>(written.size(), 80));
             ASSERT_FALSE(whole.events.empty());
             // Each event as the watcher tells it, with its occurrence in the run.
             std::vector<std::pair<std::string, int>> killedAt;

@@ -1,10 +1,12 @@
 #include "launcher/settings_file.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/ini_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/whole_files.h"
@@ -13,266 +15,218 @@ namespace launcher {
 
 namespace {
 
-const std::string kUtf16Mark = "\xFF\xFE";
-const std::string kUtf16BigEndianMark = "\xFE\xFF";
-const std::wstring kCopySuffix = L".new";
-// Each leftover of a killed run holds one name; only planted files could take them all.
-constexpr unsigned kMostCopyNames = 1000;
+// Enough for the rare writer that changes the file while the launcher edits it.
+constexpr int kMostAttempts = 4;
 // No value read from a profile holds a line end.
 const std::wstring kNoValue = L"\n";
 
-// The settings file as it was before the write.
-struct KeptFile {
-    bool existed = false;
-    platform::FileAttributes attributes;
-    std::string bytes;
-};
+// kMisread: the profile functions read the copy otherwise than intended, in this reading of the file.
+enum class Outcome { kWritten, kNotWritten, kChangedMeanwhile, kMisread };
 
-// None when the file is to be left alone.
-std::optional<KeptFile> Keep(const std::wstring& path)
-{
-    const std::optional<platform::PathEntry> entry = platform::LookAt(path);
-    if (!entry) {
-        return std::nullopt;
-    }
-    if (entry->missing) {
-        return KeptFile{};
-    }
-    // A read-only file stays as it is, also where the system would let it be written; a link is
-    // neither written through nor replaced, whatever it leads to.
-    using platform::FileAttributes;
-    if (entry->attributes.HasAny(FileAttributes::kReadOnly | FileAttributes::kDirectory |
-                                 FileAttributes::kReparsePoint)) {
-        return std::nullopt;
-    }
-    // What can't be read whole can't be checked in the copy either.
-    std::optional<std::string> bytes = platform::ReadWholeFile(path);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    return KeptFile{true, entry->attributes, std::move(*bytes)};
-}
-
-bool IsUnicodeFile(const std::string& bytes)
-{
-    return bytes.starts_with(kUtf16Mark) || bytes.starts_with(kUtf16BigEndianMark) || bytes.starts_with("\xEF\xBB\xBF");
-}
-
-// The profile functions write a new file, and keep an existing one, in the ANSI code page, where a
-// character the code page lacks is lost; they keep a UTF-16 file in UTF-16.
-bool NeedsUtf16(const KeptFile& kept, const std::wstring& value)
-{
-    return !platform::FitsAnsiCodePage(value) && !IsUnicodeFile(kept.bytes);
-}
-
-// What the copy holds before the entry is written: the file's bytes, or its text in UTF-16 when
-// the value needs it.
-std::string CopyContent(const KeptFile& kept, const std::wstring& value)
-{
-    if (!NeedsUtf16(kept, value)) {
-        return kept.bytes;
-    }
-    return kUtf16Mark + platform::ToUtf16LittleEndian(platform::FromAnsiCodePage(kept.bytes));
-}
-
-platform::FileAttributes KeptAttributes(const KeptFile& kept)
-{
-    using platform::FileAttributes;
-    return {kept.attributes.mask & (FileAttributes::kHidden | FileAttributes::kSystem | FileAttributes::kArchive)};
-}
-
-// Beside the file, under the first name nothing holds: what an earlier run left is never touched.
-std::optional<std::wstring> CreateBeside(const std::wstring& path, const std::string& bytes,
-                                         platform::FileAttributes attributes)
-{
-    for (unsigned number = 1; number <= kMostCopyNames; ++number) {
-        const std::wstring name = path + kCopySuffix + (number == 1 ? L"" : L"." + platform::Decimal(number));
-        switch (platform::CreateNewFile(name, bytes, attributes)) {
-            case platform::Creation::kCreated:
-                return name;
-            case platform::Creation::kNameTaken:
-                break;
-            case platform::Creation::kFailed:
-                return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-// A file's text in its own units, so that no decoding can hide a changed byte: each UTF-16 code
-// unit after a UTF-16 mark, else each byte as it is.
-std::wstring Units(const std::string& bytes)
-{
-    if (bytes.starts_with(kUtf16Mark)) {
-        return platform::FromUtf16LittleEndian(bytes.substr(kUtf16Mark.size()));
-    }
-    if (bytes.starts_with(kUtf16BigEndianMark)) {
-        std::string swapped = bytes.substr(kUtf16BigEndianMark.size());
-        for (std::size_t at = 0; at + 1 < swapped.size(); at += 2) {
-            std::swap(swapped[at], swapped[at + 1]);
-        }
-        return platform::FromUtf16LittleEndian(swapped);
-    }
-    std::wstring units;
-    for (const char byte : bytes) {
-        units += static_cast<wchar_t>(static_cast<unsigned char>(byte));
-    }
-    return units;
-}
-
-std::wstring Trimmed(const std::wstring& text)
-{
-    constexpr const wchar_t* kSpace = L" \t\v\f\x1A";
-    const auto first = text.find_first_not_of(kSpace);
-    return first == std::wstring::npos ? L"" : text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-// One line of an INI file as the profile functions keep it: a section's name in its brackets, or
-// a name and value (or a bare text), without the spaces around them that they drop.
 struct Entry {
-    std::wstring section;  // the section the entry lies in, empty for a section line
-    std::wstring name;
-    std::wstring value;
-    bool hasValue = false;
-
-    bool operator==(const Entry&) const = default;
+    const std::wstring& section;
+    const std::wstring& key;
+    const std::wstring& value;
 };
 
-std::vector<Entry> Entries(const std::string& bytes)
+// The section names a reading finds in the file.
+std::vector<std::wstring> SectionNames(const std::string& bytes, platform::IniMarks marks)
 {
-    const std::wstring text = Units(bytes);
-    std::vector<Entry> entries;
-    std::wstring section;
-    std::wstring::size_type start = 0;
-    while (start < text.size()) {
-        auto end = text.find_first_of(L"\r\n", start);
-        end = end == std::wstring::npos ? text.size() : end;
-        const std::wstring line = Trimmed(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty()) {
-            continue;
-        }
-        const auto sectionEnd = line.find_last_of(L']');
-        if (line.front() == L'[' && sectionEnd != std::wstring::npos) {
-            section = line.substr(1, sectionEnd - 1);
-            entries.push_back({L"", line.substr(0, sectionEnd + 1), L"", false});
-            continue;
-        }
-        const auto equals = line.find(L'=');
-        if (equals == std::wstring::npos) {
-            entries.push_back({section, line, L"", false});
-        } else {
-            entries.push_back({section, Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)), true});
+    std::vector<std::wstring> names;
+    for (const platform::IniLine& line : platform::ReadIniText(bytes, marks).lines) {
+        if (const std::optional<std::wstring> name = platform::IniSectionName(line.text)) {
+            names.push_back(*name);
         }
     }
-    return entries;
+    return names;
 }
 
-bool IsTheEntry(const Entry& entry, const std::wstring& section, const std::wstring& key)
+// The readings the profile functions may make of the file: Windows' honours only the UTF-16 mark,
+// Wine's a UTF-8 or big-endian one too. For a file with such a mark, the reading whose sections the
+// system lists comes first; the check of the copy tells which one holds.
+std::vector<platform::IniMarks> Readings(const std::wstring& path, const std::string& bytes)
 {
-    return entry.hasValue && platform::CompareNames(entry.section, section) == 0 &&
-           platform::CompareNames(entry.name, key) == 0;
-}
-
-// Every entry the copy held before the write is still there, in its order, with the same units;
-// the entry being written aside. A profile function that misread the file's encoding, or a write a
-// full medium cut short, fails this.
-bool KeepsEveryEntry(const std::string& before, const std::string& after, const std::wstring& section,
-                     const std::wstring& key)
-{
-    const std::vector<Entry> kept = Entries(after);
-    auto next = kept.begin();
-    for (const Entry& entry : Entries(before)) {
-        if (IsTheEntry(entry, section, key)) {
-            continue;
-        }
-        while (next != kept.end() && !(*next == entry)) {
-            ++next;
-        }
-        if (next == kept.end()) {
-            return false;
-        }
-        ++next;
+    using platform::IniMarks;
+    const bool marksDiffer = platform::ReadIniText(bytes, IniMarks::kUtf16Only).encoding !=
+                             platform::ReadIniText(bytes, IniMarks::kEvery).encoding;
+    if (!marksDiffer) {
+        return {IniMarks::kUtf16Only};
     }
-    return true;
-}
-
-// The entry goes into the copy through the profile functions; the copy's object is released before
-// the copy is read back, which makes them read the file anew.
-bool WriteEntryInto(const std::wstring& copy, const std::wstring& section, const std::wstring& key,
-                    const std::wstring& value)
-{
-    {
-        platform::TIniFile settings(copy);
-        try {
-            settings.WriteString(section, key, value);
-        } catch (const platform::EIniFileException&) {
-            return false;
-        }
+    if (SectionNames(bytes, IniMarks::kEvery) == platform::ReadIniSectionNames(path)) {
+        return {IniMarks::kEvery, IniMarks::kUtf16Only};
     }
-    return platform::TIniFile(copy).ReadString(section, key, kNoValue) == value;
+    return {IniMarks::kUtf16Only, IniMarks::kEvery};
 }
 
-// The profile functions end every line they write, and keep an old last line as it was: a write
-// cut short loses a line end, or part of a line.
-bool EndsWhole(const std::string& before, const std::string& after)
+// A file read in the ANSI code page that can't hold the folder's name goes to UTF-16, its text
+// otherwise as the profile functions read it.
+std::string InEncodingForValue(const std::string& bytes, platform::IniMarks marks, const std::wstring& value)
 {
-    const std::vector<Entry> entriesBefore = Entries(before);
-    const std::vector<Entry> entriesAfter = Entries(after);
-    return Units(after).ends_with(L'\n') ||
-           (!entriesBefore.empty() && !entriesAfter.empty() && entriesBefore.back() == entriesAfter.back());
+    using platform::IniEncoding;
+    if (platform::ReadIniText(bytes, marks).encoding != IniEncoding::kAnsi || platform::FitsAnsiCodePage(value)) {
+        return bytes;
+    }
+    return platform::IniMark(IniEncoding::kUtf16) + platform::ToUtf16LittleEndian(platform::FromAnsiCodePage(bytes));
 }
 
-bool WrittenWhole(const std::wstring& copy, const std::string& before, const std::wstring& section,
-                  const std::wstring& key, const std::wstring& value)
+// The file's bytes with the entry's line changed, or the line added after its section's last line,
+// or the section added at the end, where the profile functions look for it; every other byte kept.
+std::string Edited(const std::string& original, platform::IniMarks marks, const Entry& entry)
 {
-    if (!WriteEntryInto(copy, section, key, value)) {
+    const std::string bytes = InEncodingForValue(original, marks, entry.value);
+    const platform::IniText ini = platform::ReadIniText(bytes, marks);
+    const auto encoded = [&](const std::wstring& text) { return platform::EncodeIniText(text, ini.encoding); };
+    const std::wstring line = entry.key + L"=" + entry.value;
+    const platform::IniPlace place = platform::FindIniEntry(ini, entry.section, entry.key);
+    if (place.key) {
+        const platform::IniLine& old = ini.lines[*place.key];
+        return bytes.substr(0, old.start) + encoded(line) + bytes.substr(old.end);
+    }
+    // New lines end as the line before them does, or in CR LF as the profile functions end theirs.
+    const platform::IniLine* last = nullptr;
+    if (place.section) {
+        last = &ini.lines[place.last];
+    } else if (!ini.lines.empty()) {
+        last = &ini.lines.back();
+    }
+    const std::string lineEnd =
+        last != nullptr && last->next != last->end ? bytes.substr(last->end, last->next - last->end) : encoded(L"\r\n");
+    const std::size_t at = last != nullptr ? last->next : bytes.size();
+    const std::string ended = last != nullptr && last->next == last->end ? lineEnd : "";
+    const std::string added = place.section ? encoded(line) + lineEnd
+                                            : encoded(L"[" + entry.section + L"]") + lineEnd + encoded(line) + lineEnd;
+    return bytes.substr(0, at) + ended + added + bytes.substr(at);
+}
+
+bool IsEntryLine(const std::wstring& line, const std::wstring& key)
+{
+    const auto equals = line.find(L'=');
+    if (equals == std::wstring::npos) {
         return false;
+    }
+    std::wstring name = line.substr(0, equals);
+    name.erase(name.find_last_not_of(L" \t") + 1);
+    name.erase(0, name.find_first_not_of(L" \t"));
+    return platform::CompareNames(name, key) == 0;
+}
+
+// A section's lines as the profile functions give them, the entry's own left out.
+std::vector<std::wstring> OtherLines(const std::wstring& file, const std::wstring& section, const Entry& entry)
+{
+    std::vector<std::wstring> lines = platform::ReadIniSection(file, section);
+    if (platform::CompareNames(section, entry.section) == 0) {
+        std::erase_if(lines, [&](const std::wstring& line) { return IsEntryLine(line, entry.key); });
+    }
+    return lines;
+}
+
+// The system's own reading decides: the entry reads back as written, and every other section and
+// entry reads as in the old file (none for a new one).
+bool ReadsAsIntended(const std::optional<std::wstring>& old, const std::wstring& copy, const Entry& entry)
+{
+    if (platform::ReadIniString(copy, entry.section, entry.key, kNoValue) != entry.value) {
+        return false;
+    }
+    std::vector<std::wstring> sections;
+    if (old) {
+        sections = platform::ReadIniSectionNames(*old);
+    }
+    if (std::none_of(sections.begin(), sections.end(),
+                     [&](const std::wstring& name) { return platform::CompareNames(name, entry.section) == 0; })) {
+        sections.push_back(entry.section);
+    }
+    if (platform::ReadIniSectionNames(copy) != sections) {
+        return false;
+    }
+    return std::all_of(sections.begin(), sections.end(), [&](const std::wstring& section) {
+        return OtherLines(copy, section, entry) ==
+               (old ? OtherLines(*old, section, entry) : std::vector<std::wstring>{});
+    });
+}
+
+platform::FileAttributes KeptAttributes(const std::optional<platform::HeldFile>& held)
+{
+    using platform::FileAttributes;
+    if (!held) {
+        return {};
+    }
+    return {held->Attributes().mask & (FileAttributes::kHidden | FileAttributes::kSystem | FileAttributes::kArchive)};
+}
+
+// Where the folder takes no new file but the file itself is writable: the profile functions write
+// it in place, as a plain profile write would; a kill meanwhile can cut the file.
+Outcome WriteInPlace(const std::wstring& path, platform::HeldFile& held, const Entry& entry)
+{
+    if (!held.ReleaseUnchanged()) {
+        return Outcome::kChangedMeanwhile;
     }
     try {
-        const std::optional<std::string> after = platform::ReadWholeFile(copy);
-        return after && EndsWhole(before, *after) && KeepsEveryEntry(before, *after, section, key);
-    } catch (const std::bad_alloc&) {
-        // A copy too large to check in memory isn't swapped in, and goes.
-        return false;
+        platform::TIniFile(path).WriteString(entry.section, entry.key, entry.value);
+    } catch (const platform::EIniFileException&) {
+        return Outcome::kNotWritten;
     }
+    return platform::ReadIniString(path, entry.section, entry.key, kNoValue) == entry.value ? Outcome::kWritten
+                                                                                            : Outcome::kNotWritten;
 }
 
-// The copy takes the file's name in one step: a swap that keeps the file's attributes, or, for a
-// missing file, a move onto a name nothing holds (not even a dangling link).
-bool SwapIn(const std::wstring& path, const KeptFile& kept, const std::wstring& copy)
+// One reading's edit in a copy beside the file, checked, then renamed over it if the file is still
+// as read.
+Outcome WriteCopy(const std::wstring& path, std::optional<platform::HeldFile>& held, platform::IniMarks marks,
+                  const Entry& entry)
 {
-    if (!kept.existed) {
-        if (platform::MoveToFreeName(copy, path)) {
-            return true;
+    platform::FileBeside copy(path);
+    switch (copy.Created()) {
+        case platform::FileBeside::Creation::kCreated:
+            break;
+        case platform::FileBeside::Creation::kRefused:
+            return held ? WriteInPlace(path, *held, entry) : Outcome::kNotWritten;
+        case platform::FileBeside::Creation::kFailed:
+            return Outcome::kNotWritten;
+    }
+    if (!copy.Write(Edited(held ? held->Bytes() : "", marks, entry))) {
+        return Outcome::kNotWritten;
+    }
+    const std::optional<std::wstring> old = held ? std::optional(path) : std::nullopt;
+    if (!copy.ReadByName([&] { return ReadsAsIntended(old, copy.Name(), entry); })) {
+        // A change made meanwhile fails the check too: the edit then starts over from it.
+        return held && !held->ReleaseUnchanged() ? Outcome::kChangedMeanwhile : Outcome::kMisread;
+    }
+    if (!held) {
+        return copy.CommitToFreeName({}) ? Outcome::kWritten : Outcome::kNotWritten;
+    }
+    if (!held->ReleaseUnchanged()) {
+        return Outcome::kChangedMeanwhile;
+    }
+    return copy.CommitReplacing(KeptAttributes(held)) ? Outcome::kWritten : Outcome::kNotWritten;
+}
+
+Outcome TryWrite(const std::wstring& path, const Entry& entry)
+{
+    const std::optional<platform::PathEntry> found = platform::LookAt(path);
+    if (!found) {
+        return Outcome::kNotWritten;
+    }
+    std::optional<platform::HeldFile> held;
+    if (!found->missing) {
+        // A read-only file stays as it is, also where the system would let it be written; a link is
+        // neither written through nor replaced, whatever it leads to.
+        using platform::FileAttributes;
+        if (found->attributes.HasAny(FileAttributes::kReadOnly | FileAttributes::kDirectory |
+                                     FileAttributes::kReparsePoint)) {
+            return Outcome::kNotWritten;
         }
-        platform::DeleteFileNotThroughLink(copy);
-        return false;
+        held = platform::HeldFile::Hold(path);
+        if (!held) {
+            return Outcome::kNotWritten;
+        }
     }
-    if (platform::ReplaceFileKeepingAttributes(path, copy)) {
-        return true;
+    for (const platform::IniMarks marks : Readings(path, held ? held->Bytes() : "")) {
+        const Outcome outcome = WriteCopy(path, held, marks, entry);
+        if (outcome != Outcome::kMisread) {
+            return outcome;
+        }
     }
-    // The copy goes unless a swap left half-way made it the only one left.
-    const std::optional<platform::PathEntry> entry = platform::LookAt(path);
-    if (entry && !entry->missing) {
-        platform::DeleteFileNotThroughLink(copy);
-    }
-    return false;
-}
-
-bool WriteThroughCopy(const std::wstring& path, const KeptFile& kept, const std::wstring& section,
-                      const std::wstring& key, const std::wstring& value)
-{
-    const std::string before = CopyContent(kept, value);
-    const std::optional<std::wstring> copy = CreateBeside(path, before, KeptAttributes(kept));
-    if (!copy) {
-        return false;
-    }
-    if (!WrittenWhole(*copy, before, section, key, value)) {
-        platform::DeleteFileNotThroughLink(*copy);
-        return false;
-    }
-    return SwapIn(path, kept, *copy);
+    return Outcome::kNotWritten;
 }
 
 }  // namespace
@@ -284,17 +238,18 @@ bool WriteSettingsEntry(platform::TIniFile& settings, const std::wstring& sectio
     if (settings.ReadString(section, key, kNoValue) == value) {
         return true;
     }
-    const std::wstring& path = settings.FileName();
-    const std::optional<KeptFile> kept = Keep(path);
-    if (!kept) {
-        return false;
-    }
+    const Entry entry{section, key, value};
     try {
-        return WriteThroughCopy(path, *kept, section, key, value);
+        for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
+            const Outcome outcome = TryWrite(settings.FileName(), entry);
+            if (outcome != Outcome::kChangedMeanwhile) {
+                return outcome == Outcome::kWritten;
+            }
+        }
     } catch (const std::bad_alloc&) {
-        // A file too large to copy in memory is left as it was, not a reason to stop the program.
-        return false;
+        // A file too large to edit in memory is left as it was, not a reason to stop the program.
     }
+    return false;
 }
 
 }  // namespace launcher

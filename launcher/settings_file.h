@@ -6,14 +6,16 @@
 
 namespace launcher {
 
-// Stores one entry in the settings file so that, at every moment, the file holds its old content
-// or the whole new one. Nothing is written when the file already holds the entry. A read-only
-// file, a link or other reparse point, and a file that can't be read are left alone. Otherwise the
-// entry is written into a copy beside the file, under a name nothing holds yet (UTF-16 when the
-// value needs a character the ANSI code page lacks), and the copy is swapped in whole, keeping the
-// file's attributes, only once every other entry reads back with the same bytes and the new entry
-// reads back too. Nothing is ever deleted or replaced through a link, and nothing an earlier run
-// left behind is touched. False when the entry isn't stored: the file is then as it was.
+// Stores one entry in the settings file as a careful editor would: only the entry's line changes
+// (or is added, with its section where missing), every other byte of the file stays, and the new
+// content takes the file's name by one rename, so that at every moment the file holds its old
+// content or the whole new one. The new content is checked through the system's profile functions
+// first: the entry reads back, and every other section and entry reads as before. A change another
+// program makes meanwhile is never undone: the edit starts over from it, a few times, then gives
+// up. Nothing is written when the file already holds the entry. A read-only file, a link or other
+// reparse point, and a file that can't be read are left alone. Where no file can be made beside it,
+// an existing file is written in place through the profile functions. False when the entry isn't
+// stored.
 bool WriteSettingsEntry(platform::TIniFile& settings, const std::wstring& section, const std::wstring& key,
                         const std::wstring& value);
 

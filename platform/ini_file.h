@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -27,6 +28,13 @@ private:
 // The stored value, or `fallback` when the file, the section or the key is missing.
 std::wstring ReadIniString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                            const std::wstring& fallback);
+
+// The file's section names, in the order the profile functions give them; none for a missing file.
+std::vector<std::wstring> ReadIniSectionNames(const std::wstring& file);
+
+// A section's lines as the profile functions give them ("name=value", or a line without `=`), in
+// their order; none for a missing file or section.
+std::vector<std::wstring> ReadIniSection(const std::wstring& file, const std::wstring& section);
 
 // Stores the value, creating the file and the section when needed; false when refused. The file is
 // rewritten in place, a link followed, in the encoding it has (ANSI code page for a new or empty

@@ -201,6 +201,7 @@ void FileSystem::AddFileLink(const std::wstring& path, const std::wstring& targe
 
 void FileSystem::Change()
 {
+    ++changes;
     if (changesBeforeKill) {
         if (*changesBeforeKill == 0) {
             throw Killed{};
@@ -213,7 +214,7 @@ Node* FileSystem::CreateNew(const std::wstring& path, const std::string& content
 {
     Change();
     const auto [folder, name] = NewPlace(path);
-    if (FindEntry(path) != nullptr || folder == nullptr || !folder->IsFolder() ||
+    if (FindEntry(path) != nullptr || folder == nullptr || !folder->IsFolder() || !folder->takesNewFiles ||
         content.size() > spaceLeft.value_or(content.size())) {
         return nullptr;
     }
@@ -282,6 +283,17 @@ void FileSystem::MoveTo(const std::wstring& from, const std::wstring& to)
 void FileSystem::MakeUnlistable(const std::wstring& path)
 {
     FindEntry(path)->listable = false;
+}
+
+void FileSystem::RefuseNewFiles(const std::wstring& path)
+{
+    Find(path)->takesNewFiles = false;
+}
+
+bool FileSystem::TakesNewFiles(const std::wstring& path)
+{
+    const Node* folder = NewPlace(path).folder;
+    return folder != nullptr && folder->IsFolder() && folder->takesNewFiles;
 }
 
 bool FileSystem::CopyFileNoReplace(const std::wstring& from, const std::wstring& to)

@@ -4,7 +4,7 @@
 // to letter case, listings refused by a folder's own access rules, file ids, read-only and locked
 // files, a medium that fills up. Where it follows Wine instead, as the Windows-side tests run under
 // Wine and the programs must hold there too, the place says "Wine's way": deleting through a link
-// deletes its target, and a replace over a link deletes the target too. Listings come in the order
+// deletes its target. A rename that replaces is one step. Listings come in the order
 // entries were added, which a test chooses: NTFS and Wine sort them by name without regard to letter
 // case, FAT keeps the order of creation.
 
@@ -32,6 +32,7 @@ struct Node {
     // Windows checks a folder's own access rules when it is opened, a link's own when it ends the
     // path; every user passes through the folders and links above without a check.
     bool listable = true;
+    bool takesNewFiles = true;       // a folder whose access rules let no file be created in it
     bool locked = false;             // held open by another program: can't be read, written, replaced or deleted
     bool uncertainIdentity = false;  // the system can't say which folder it is
     Node* linkTarget = nullptr;      // a link, a reparse point; null once its target is gone (dangling)
@@ -56,6 +57,10 @@ public:
     void AddFileLink(const std::wstring& path, const std::wstring& target);
     // Refuses the listing of the folder or link at `path` (a link itself, not its target).
     void MakeUnlistable(const std::wstring& path);
+    // Refuses the creation of files in the folder at `path`; its files can still be written.
+    void RefuseNewFiles(const std::wstring& path);
+    // Whether a file may be created at `path`: its folder exists and takes new files.
+    bool TakesNewFiles(const std::wstring& path);
     // Copies a file with its named streams and attributes to a new name in an existing folder, as
     // the program's copy does; false when it can't, a dangling link holding the name included. A copy that runs out of
     // space, in the content or in a stream, stops there and removes what it wrote.
@@ -77,6 +82,7 @@ public:
     // Counts a change, and kills the program once `changesBeforeKill` have been made.
     void Change();
     std::optional<std::size_t> changesBeforeKill;
+    std::size_t changes = 0;  // made so far
 
     // A path as a program would pass it, in any form the system takes (E:/A, \\?\E:\A, \A, E:A, A),
     // relative forms from the current folder. Links are followed. Null when nothing is there.

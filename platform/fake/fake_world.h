@@ -13,6 +13,7 @@
 
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_registry.h"
+#include "platform/ini_text.h"
 
 namespace platform::fake {
 
@@ -29,7 +30,6 @@ struct ErrorBox {
 
 struct World {
     FileSystem files;
-    std::size_t iniWrites = 0;
     std::vector<std::wstring> iniFlushes;  // the file each flush named
     Registry registry;
     std::wstring ownProgramPath = L"E:\\Outils\\Demarreur.exe";
@@ -50,7 +50,11 @@ struct World {
     std::uint32_t idListingRefusal = 0;
     // The environment the shell expands %NAME% from, by name as the system keeps it.
     std::map<std::wstring, std::wstring> environment;
-    std::function<void()> beforeIniWrite;
+    // Another program at work while the launcher holds the settings file, right before the launcher
+    // compares the file with what it read.
+    std::function<void()> whileFileHeld;
+    // Windows' profile functions honour only the UTF-16 mark; Wine's honour every mark.
+    IniMarks profileMarks = IniMarks::kUtf16Only;
     std::vector<ShellStart> shellStarts;
     std::vector<ErrorBox> errorBoxes;
 };

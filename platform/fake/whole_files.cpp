@@ -6,6 +6,9 @@ namespace platform {
 
 namespace {
 
+// Each leftover of a crash holds one name; only planted files could take them all.
+constexpr unsigned kMostNamesBeside = 1000;
+
 fake::FileSystem& Files()
 {
     return fake::TheWorld().files;
@@ -13,21 +16,129 @@ fake::FileSystem& Files()
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path)
+// Windows refuses a reader's denial of writing while another program writes the file; the fake's
+// writers (a test's) always come in, so that the check before the rename is what keeps their change.
+struct HeldFile::State {
+    std::wstring path;
+    std::uint64_t identity = 0;
+    FileAttributes attributes;
+    std::string bytes;
+};
+
+HeldFile::HeldFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HeldFile::~HeldFile() = default;
+HeldFile::HeldFile(HeldFile&&) noexcept = default;
+HeldFile& HeldFile::operator=(HeldFile&&) noexcept = default;
+
+std::optional<HeldFile> HeldFile::Hold(const std::wstring& path)
 {
-    const fake::Node* file = Files().Find(path);
-    if (file == nullptr || file->IsFolder() || file->locked) {
+    const fake::Node* file = Files().FindEntry(path);
+    if (file == nullptr || file->IsFolder() || file->IsLink() || file->locked) {
         return std::nullopt;
     }
-    return file->content;
+    return HeldFile(std::make_unique<State>(State{path, file->identity, file->attributes, file->content}));
 }
 
-Creation CreateNewFile(const std::wstring& path, const std::string& bytes, FileAttributes attributes)
+const std::string& HeldFile::Bytes() const
 {
-    if (Files().FindEntry(path) != nullptr) {
-        return Creation::kNameTaken;
+    return state_->bytes;
+}
+
+FileAttributes HeldFile::Attributes() const
+{
+    return state_->attributes;
+}
+
+bool HeldFile::ReleaseUnchanged()
+{
+    if (fake::TheWorld().whileFileHeld) {
+        fake::TheWorld().whileFileHeld();
     }
-    return Files().CreateNew(path, bytes, attributes) != nullptr ? Creation::kCreated : Creation::kFailed;
+    const fake::Node* file = Files().FindEntry(state_->path);
+    return file != nullptr && !file->IsLink() && file->identity == state_->identity && file->content == state_->bytes;
+}
+
+struct FileBeside::State {
+    std::wstring path;
+    std::wstring name;
+    Creation created = Creation::kFailed;
+    bool committed = false;
+};
+
+FileBeside::FileBeside(const std::wstring& path) : state_(std::make_unique<State>())
+{
+    state_->path = path;
+    for (unsigned number = 1; number <= kMostNamesBeside; ++number) {
+        state_->name = path + L".new" + (number == 1 ? L"" : L"." + Decimal(number));
+        if (Files().FindEntry(state_->name) != nullptr) {
+            continue;
+        }
+        if (!Files().TakesNewFiles(state_->name)) {
+            state_->created = Creation::kRefused;
+            return;
+        }
+        state_->created = Files().CreateNew(state_->name, "", {}) != nullptr ? Creation::kCreated : Creation::kFailed;
+        return;
+    }
+}
+
+// Marked to go on close: a killed program's file goes too. Removed without counting as a change,
+// since the system does it.
+FileBeside::~FileBeside()
+{
+    if (state_->created == Creation::kCreated && !state_->committed) {
+        Files().Remove(state_->name);
+    }
+}
+
+FileBeside::Creation FileBeside::Created() const
+{
+    return state_->created;
+}
+
+const std::wstring& FileBeside::Name() const
+{
+    return state_->name;
+}
+
+bool FileBeside::Write(const std::string& bytes)
+{
+    fake::Node& file = *Files().FindEntry(state_->name);
+    return Files().WriteInPlace(file, file.content + bytes);
+}
+
+// Windows' way: the mark is lifted while the file is read by name.
+bool FileBeside::ReadByName(const std::function<bool()>& read)
+{
+    return read();
+}
+
+// A rename is one change: the name holds the old file or the new at every instant.
+bool FileBeside::CommitReplacing(FileAttributes attributes)
+{
+    const fake::Node* replaced = Files().FindEntry(state_->path);
+    if (replaced != nullptr && (replaced->IsFolder() || replaced->locked)) {
+        return false;
+    }
+    Files().FindEntry(state_->name)->attributes = attributes;
+    if (replaced != nullptr) {
+        Files().MoveOver(state_->name, state_->path);
+    } else {
+        Files().MoveTo(state_->name, state_->path);
+    }
+    state_->committed = true;
+    return true;
+}
+
+bool FileBeside::CommitToFreeName(FileAttributes attributes)
+{
+    if (Files().FindEntry(state_->path) != nullptr) {
+        return false;
+    }
+    Files().FindEntry(state_->name)->attributes = attributes;
+    Files().MoveTo(state_->name, state_->path);
+    state_->committed = true;
+    return true;
 }
 
 void CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
@@ -36,40 +147,6 @@ void CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
     if (!Files().CopyFileNoReplace(from, to) && !taken) {
         Files().Remove(to);
     }
-}
-
-bool ReplaceFileKeepingAttributes(const std::wstring& file, const std::wstring& replacement)
-{
-    fake::Node* replaced = Files().FindEntry(file);
-    fake::Node* copy = Files().FindEntry(replacement);
-    if (copy == nullptr || copy->locked) {
-        return false;
-    }
-    // What a swap left half-way looks like: the replacement alone, which takes the name.
-    if (replaced == nullptr) {
-        Files().MoveTo(replacement, file);
-        return true;
-    }
-    if (replaced->locked || replaced->attributes.HasAny(FileAttributes::kReadOnly)) {
-        return false;
-    }
-    // Wine's way: a link's target is deleted and the link itself replaced.
-    if (replaced->IsLink()) {
-        Files().Delete(file);
-    } else {
-        copy->attributes = replaced->attributes;
-    }
-    Files().MoveOver(replacement, file);
-    return true;
-}
-
-bool MoveToFreeName(const std::wstring& from, const std::wstring& to)
-{
-    if (Files().FindEntry(to) != nullptr || Files().FindEntry(from) == nullptr) {
-        return false;
-    }
-    Files().MoveTo(from, to);
-    return true;
 }
 
 bool DeleteFileNotThroughLink(const std::wstring& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/win32/unique_handle.h"
@@ -16,11 +17,11 @@ inline bool SetDeletedOnClose(HANDLE file, bool deleted)
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
-// A file this program creates, gone when its owner goes unless kept: the settings file's copy and
-// the document copy. It is marked to go on close from the start, so that a program stopped from
-// outside leaves nothing either. Where the system refuses the mark (Wine, for a file that a
-// folder's default ACL or a medium's file mask makes read-only), the read-only attribute is cleared
-// and the file marked again; failing that it goes on unmarked, and is removed on the way out.
+// A file this program creates, gone when its owner goes unless kept or renamed: the settings
+// file's copy and the document copy. It is marked to go on close from the start, so that a program
+// stopped from outside leaves nothing either. Where the system refuses the mark (Wine, for a file
+// that a folder's default ACL or a medium's file mask makes read-only), the read-only attribute is
+// cleared and the file marked again; failing that it goes on unmarked, and is removed on the way out.
 class NewFile {
 public:
     // Never touches anything already at `path`, a dangling link included (CREATE_NEW).
@@ -32,16 +33,32 @@ public:
     bool IsValid() const { return file_.IsValid(); }
     // Not created because something already holds the name.
     bool NameTaken() const { return nameTaken_; }
+    // Not created because the folder takes no new file.
+    bool Refused() const { return refused_; }
     HANDLE Get() const { return file_.Get(); }
     // Lifts the mark, which stays when that fails; the file still goes unless kept.
     bool Unmark();
     void Keep() { kept_ = true; }
+    // Runs `read`, which opens the file by name, and gives its answer. Where the system opens no file
+    // marked to go, or held for deletion (Windows), the mark is lifted and the handle closed while
+    // `read` runs, and the file opened and marked again after; Wine lets it be read as it is.
+    bool ReadByName(const std::function<bool()>& read);
+    // Renames the file in one step through its own handle, its mark lifted at the last moment and
+    // set again should the rename fail; replacing what holds `to`, or only when nothing does.
+    bool RenameTo(const std::wstring& to, bool replace);
 
 private:
+    bool Mark();
+    bool OpensByName() const;
+    bool Reopen();
+
     std::wstring path_;
     DWORD attributes_;
     UniqueFile file_;
+    BY_HANDLE_FILE_INFORMATION identity_{};
     bool nameTaken_ = false;
+    bool refused_ = false;
+    bool created_ = false;
     bool markedToGo_ = false;
     bool kept_ = false;
 };

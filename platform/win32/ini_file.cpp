@@ -1,10 +1,32 @@
 #include "platform/ini_file.h"
 
+#include <functional>
 #include <vector>
 
 #include "platform/win32/windows.h"
 
 namespace platform {
+
+namespace {
+
+// A list of texts each ended by a NUL, the list by a second one, as the profile functions give
+// lists; `read` fills a buffer and returns the length as they do, the size less two when it's cut.
+std::vector<std::wstring> ReadList(const std::function<DWORD(wchar_t*, DWORD)>& read)
+{
+    std::vector<wchar_t> buffer(32768);
+    DWORD length = 0;
+    while ((length = read(buffer.data(), static_cast<DWORD>(buffer.size()))) + 2 >= buffer.size()) {
+        buffer.resize(buffer.size() * 2);
+    }
+    std::vector<std::wstring> texts;
+    for (const wchar_t* at = buffer.data(); at < buffer.data() + length && *at != L'\0';) {
+        texts.emplace_back(at);
+        at += texts.back().size() + 1;
+    }
+    return texts;
+}
+
+}  // namespace
 
 std::wstring ReadIniString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                            const std::wstring& fallback)
@@ -19,6 +41,19 @@ std::wstring ReadIniString(const std::wstring& file, const std::wstring& section
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::vector<std::wstring> ReadIniSectionNames(const std::wstring& file)
+{
+    return ReadList(
+        [&](wchar_t* buffer, DWORD size) { return GetPrivateProfileSectionNamesW(buffer, size, file.c_str()); });
+}
+
+std::vector<std::wstring> ReadIniSection(const std::wstring& file, const std::wstring& section)
+{
+    return ReadList([&](wchar_t* buffer, DWORD size) {
+        return GetPrivateProfileSectionW(section.c_str(), buffer, size, file.c_str());
+    });
 }
 
 bool WriteIniString(const std::wstring& file, const std::wstring& section, const std::wstring& key,

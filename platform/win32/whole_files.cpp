@@ -1,14 +1,19 @@
 #include "platform/whole_files.h"
 
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "platform/text.h"
 #include "platform/win32/delete_on_close.h"
 #include "platform/win32/path_handles.h"
 
 namespace platform {
 
 namespace {
+
+// Each leftover of a crash holds one name; only planted files could take them all.
+constexpr unsigned kMostNamesBeside = 1000;
 
 // A copy's source, or one of its named streams, read from start to end whoever else holds it.
 win32::UniqueFile OpenToCopy(const std::wstring& path)
@@ -95,50 +100,170 @@ bool WriteAll(HANDLE file, const std::string& bytes)
            written == bytes.size();
 }
 
-// What the system still holds of the file goes to the medium, so that a swap never puts in place a
-// file a power loss would leave short.
-bool FlushToMedium(const std::wstring& path)
+// Opened as itself, not what a link leads to, for reading.
+win32::UniqueFile OpenAsItself(const std::wstring& path, DWORD sharing)
 {
-    const win32::UniqueFile file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    return file.IsValid() && FlushFileBuffers(file.Get()) != FALSE;
+    return win32::UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-}  // namespace
-
-std::optional<std::string> ReadWholeFile(const std::wstring& path)
+bool IsPlainFile(HANDLE file, BY_HANDLE_FILE_INFORMATION& information)
 {
-    const win32::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size;
-    if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFFF) {
+    return GetFileInformationByHandle(file, &information) &&
+           (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// The whole file from its start; none when it can't be read whole.
+std::optional<std::string> ReadAll(HANDLE file, const BY_HANDLE_FILE_INFORMATION& information)
+{
+    LARGE_INTEGER start{};
+    if (information.nFileSizeHigh != 0 || information.nFileSizeLow > 0x7FFFFFFF ||
+        !SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
         return std::nullopt;
     }
     std::string bytes;
     try {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        bytes.resize(information.nFileSizeLow);
     } catch (const std::bad_alloc&) {
         // A file too large to hold is a file that can't be read, not a reason to stop the program.
         return std::nullopt;
     }
     DWORD read = 0;
-    if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()) {
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()) {
         return std::nullopt;
     }
     return bytes;
 }
 
-Creation CreateNewFile(const std::wstring& path, const std::string& bytes, FileAttributes attributes)
+// Hidden, system and archive, or "normal" for none: zero would leave the file's own.
+bool SetAttributes(HANDLE file, FileAttributes attributes)
 {
-    win32::NewFile file(path, attributes.mask);
-    if (!file.IsValid()) {
-        return file.NameTaken() ? Creation::kNameTaken : Creation::kFailed;
+    FILE_BASIC_INFO basic{};  // times of zero stay as they are
+    basic.FileAttributes = attributes.mask != 0 ? attributes.mask : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
+}  // namespace
+
+struct HeldFile::State {
+    std::wstring path;
+    win32::UniqueFile file;
+    BY_HANDLE_FILE_INFORMATION information;
+    std::string bytes;
+};
+
+HeldFile::HeldFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HeldFile::~HeldFile() = default;
+HeldFile::HeldFile(HeldFile&&) noexcept = default;
+HeldFile& HeldFile::operator=(HeldFile&&) noexcept = default;
+
+std::optional<HeldFile> HeldFile::Hold(const std::wstring& path)
+{
+    auto state = std::make_unique<State>();
+    state->path = path;
+    // Writers kept out while the file is read, edited and checked; where one already writes it, the
+    // check before the rename is what keeps its change.
+    state->file = OpenAsItself(path, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    if (!state->file.IsValid() && GetLastError() == ERROR_SHARING_VIOLATION) {
+        state->file = OpenAsItself(path, win32::kAnySharing);
     }
-    if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get()) || !file.Unmark()) {
-        return Creation::kFailed;
+    std::optional<std::string> bytes;
+    if (!state->file.IsValid() || !IsPlainFile(state->file.Get(), state->information) ||
+        !(bytes = ReadAll(state->file.Get(), state->information))) {
+        return std::nullopt;
     }
-    file.Keep();
-    return Creation::kCreated;
+    state->bytes = std::move(*bytes);
+    return HeldFile(std::move(state));
+}
+
+const std::string& HeldFile::Bytes() const
+{
+    return state_->bytes;
+}
+
+FileAttributes HeldFile::Attributes() const
+{
+    return {state_->information.dwFileAttributes};
+}
+
+bool HeldFile::ReleaseUnchanged()
+{
+    state_->file = win32::UniqueFile();
+    const win32::UniqueFile file = OpenAsItself(state_->path, win32::kAnySharing);
+    BY_HANDLE_FILE_INFORMATION now;
+    if (!file.IsValid() || !IsPlainFile(file.Get(), now)) {
+        return false;
+    }
+    const BY_HANDLE_FILE_INFORMATION& then = state_->information;
+    const bool same = now.dwVolumeSerialNumber == then.dwVolumeSerialNumber &&
+                      now.nFileIndexHigh == then.nFileIndexHigh && now.nFileIndexLow == then.nFileIndexLow &&
+                      now.nFileSizeHigh == then.nFileSizeHigh && now.nFileSizeLow == then.nFileSizeLow &&
+                      CompareFileTime(&now.ftLastWriteTime, &then.ftLastWriteTime) == 0;
+    return same && ReadAll(file.Get(), now) == state_->bytes;
+}
+
+struct FileBeside::State {
+    std::wstring path;
+    std::wstring name;
+    std::optional<win32::NewFile> file;
+    Creation created = Creation::kFailed;
+};
+
+FileBeside::FileBeside(const std::wstring& path) : state_(std::make_unique<State>())
+{
+    state_->path = path;
+    for (unsigned number = 1; number <= kMostNamesBeside; ++number) {
+        state_->name = path + L".new" + (number == 1 ? L"" : L"." + Decimal(number));
+        state_->file.emplace(state_->name, 0);
+        if (state_->file->IsValid()) {
+            state_->created = Creation::kCreated;
+            return;
+        }
+        if (!state_->file->NameTaken()) {
+            state_->created = state_->file->Refused() ? Creation::kRefused : Creation::kFailed;
+            return;
+        }
+    }
+}
+
+FileBeside::~FileBeside() = default;
+
+FileBeside::Creation FileBeside::Created() const
+{
+    return state_->created;
+}
+
+const std::wstring& FileBeside::Name() const
+{
+    return state_->name;
+}
+
+bool FileBeside::Write(const std::string& bytes)
+{
+    return WriteAll(state_->file->Get(), bytes);
+}
+
+bool FileBeside::ReadByName(const std::function<bool()>& read)
+{
+    return state_->file->ReadByName(read);
+}
+
+bool FileBeside::CommitReplacing(FileAttributes attributes)
+{
+    return SetAttributes(state_->file->Get(), attributes) && FlushFileBuffers(state_->file->Get()) &&
+           state_->file->RenameTo(state_->path, true);
+}
+
+bool FileBeside::CommitToFreeName(FileAttributes attributes)
+{
+    // Windows refuses any name taken; Wine's move looks through a link, and would replace a dangling one.
+    WIN32_FIND_DATAW found;
+    if (win32::UniqueFind(FindFirstFileW(state_->path.c_str(), &found)).IsValid() ||
+        !win32::IsMissing(GetLastError())) {
+        return false;
+    }
+    return SetAttributes(state_->file->Get(), attributes) && FlushFileBuffers(state_->file->Get()) &&
+           state_->file->RenameTo(state_->path, false);
 }
 
 void CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
@@ -166,31 +291,6 @@ void CopyFileNoReplace(const std::wstring& from, const std::wstring& to)
     if (CopyAttributes(information, target.Get())) {
         target.Keep();
     }
-}
-
-bool ReplaceFileKeepingAttributes(const std::wstring& file, const std::wstring& replacement)
-{
-    if (!FlushToMedium(replacement)) {
-        return false;
-    }
-    if (ReplaceFileW(file.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        return true;
-    }
-    // Without a backup name, a swap that fails half-way may leave only the replacement.
-    if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES || !win32::IsMissing(GetLastError())) {
-        return false;
-    }
-    return MoveFileW(replacement.c_str(), file.c_str()) != FALSE;
-}
-
-bool MoveToFreeName(const std::wstring& from, const std::wstring& to)
-{
-    // Windows refuses any name taken; Wine's move looks through a link, and would replace a dangling one.
-    WIN32_FIND_DATAW found;
-    if (win32::UniqueFind(FindFirstFileW(to.c_str(), &found)).IsValid() || !win32::IsMissing(GetLastError())) {
-        return false;
-    }
-    return FlushToMedium(from) && MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
 bool DeleteFileNotThroughLink(const std::wstring& path)

@@ -2,9 +2,8 @@
 // fakes the unit tests trust, and Win32 (under Wine here). A row that fails on one of them shows a
 // fake drifting from the system, or a system unlike what the programs expect.
 //
-// Where Wine and Windows differ, the row says which one the fakes follow: WINE_DIFFERS_HERE where
-// they follow Windows (the row then skips under Wine, saying why), FakeFollowsWine where they
-// follow Wine (the row then pins Wine's way, and records how Windows differs).
+// Where Wine and Windows differ, the fakes follow Windows and the row says WINE_DIFFERS_HERE: it then
+// skips under Wine, saying why.
 
 #include <algorithm>
 #include <array>
@@ -38,13 +37,6 @@ protected:
     if (contract::UnderWine()) {                        \
         GTEST_SKIP() << "Wine differs here: " << (how); \
     }
-
-// Where Windows is documented to differ but can't be run here: the row pins Wine's way, which the
-// fakes follow, and the test report says how Windows differs.
-void FakeFollowsWine(const char* howWindowsDiffers)
-{
-    testing::Test::RecordProperty("fake_follows_wine", howWindowsDiffers);
-}
 
 #define SKIP_UNLESS_REFUSED(folder)                                              \
     if (const std::string why = contract::RefuseListing(folder); !why.empty()) { \
@@ -303,14 +295,15 @@ TEST_F(ContractTest, FileTestFollowsLinks)
     }
 }
 
-TEST_F(ContractTest, ReadingAWholeFileFollowsALink)
+TEST_F(ContractTest, HoldingAFileNeverGoesThroughALink)
 {
     const LinkFixture world;
-    EXPECT_EQ(platform::ReadWholeFile(world.folder + L"Fichier"), "contenu");
-    EXPECT_EQ(platform::ReadWholeFile(world.folder + L"LienFichier"), "contenu");
-    EXPECT_FALSE(platform::ReadWholeFile(world.folder + L"Dossier"));
-    EXPECT_FALSE(platform::ReadWholeFile(world.folder + L"LienPendant"));
-    EXPECT_FALSE(platform::ReadWholeFile(world.folder + L"Absent"));
+    const auto held = platform::HeldFile::Hold(world.folder + L"Fichier");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->Bytes(), "contenu");
+    for (const wchar_t* name : {L"LienFichier", L"Dossier", L"LienDossier", L"LienPendant", L"Absent"}) {
+        EXPECT_FALSE(platform::HeldFile::Hold(world.folder + name)) << testing::PrintToString(std::wstring(name));
+    }
 }
 
 TEST_F(ContractTest, DeletingNeverGoesThroughALink)
@@ -327,88 +320,71 @@ TEST_F(ContractTest, DeletingNeverGoesThroughALink)
     EXPECT_FALSE(contract::NameTaken(world.folder + L"Fichier"));
 }
 
-TEST_F(ContractTest, CreatingANewFileNeverTouchesAnExistingName)
+// The copy of a file is made beside it under the first name that nothing holds, a link or a dangling
+// link included, and goes unless committed.
+TEST_F(ContractTest, AFileBesideTakesTheFirstFreeNameAndGoesUnlessCommitted)
 {
     const LinkFixture world;
-    for (const wchar_t* name : {L"Fichier", L"Dossier", L"LienFichier", L"LienDossier", L"LienPendant"}) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
-        EXPECT_EQ(platform::CreateNewFile(world.folder + name, "nouveau", {}), platform::Creation::kNameTaken);
+    const std::wstring file = world.folder + L"Fichier";
+    contract::AddFile(file + L".new", "copie");
+    contract::AddFileLink(file + L".new.2", world.folder + L"Fichier");
+    contract::AddFile(world.folder + L"Ailleurs", "");
+    contract::AddFileLink(file + L".new.3", world.folder + L"Ailleurs");
+    contract::Remove(world.folder + L"Ailleurs");
+    {
+        platform::FileBeside copy(file);
+        ASSERT_EQ(copy.Created(), platform::FileBeside::Creation::kCreated);
+        EXPECT_EQ(copy.Name(), file + L".new.4");
+        EXPECT_TRUE(copy.Write("nouveau"));
     }
-    EXPECT_EQ(contract::Bytes(world.folder + L"Fichier"), "contenu");
-    EXPECT_FALSE(contract::NameTaken(world.folder + L"Parti"));
+    EXPECT_FALSE(contract::NameTaken(file + L".new.4"));
+    EXPECT_EQ(contract::Bytes(file + L".new"), "copie");
+    EXPECT_EQ(contract::Bytes(file), "contenu");
 
-    EXPECT_EQ(platform::CreateNewFile(world.folder + L"Absent\\Nouveau", "nouveau", {}), platform::Creation::kFailed);
+    platform::FileBeside inNoFolder(world.folder + L"Absent\\Fichier");
+    EXPECT_NE(inNoFolder.Created(), platform::FileBeside::Creation::kCreated);
     EXPECT_FALSE(contract::NameTaken(world.folder + L"Absent"));
-
-    EXPECT_EQ(platform::CreateNewFile(world.folder + L"Nouveau", "nouveau", {FileAttributes::kHidden}),
-              platform::Creation::kCreated);
-    EXPECT_EQ(contract::Bytes(world.folder + L"Nouveau"), "nouveau");
-    EXPECT_TRUE(contract::HasAttribute(world.folder + L"Nouveau", FileAttributes::kHidden));
 }
 
-TEST_F(ContractTest, MovingToAFreeNameNeverReplaces)
+TEST_F(ContractTest, ACommitToAFreeNameNeverReplaces)
 {
     const LinkFixture world;
-    contract::AddFile(world.folder + L"Copie", "copie");
     for (const wchar_t* name : {L"Fichier", L"Dossier", L"LienFichier", L"LienPendant"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
-        EXPECT_FALSE(platform::MoveToFreeName(world.folder + L"Copie", world.folder + name));
-        EXPECT_EQ(contract::Bytes(world.folder + L"Copie"), "copie");
+        platform::FileBeside copy(world.folder + name);
+        ASSERT_EQ(copy.Created(), platform::FileBeside::Creation::kCreated);
+        EXPECT_TRUE(copy.Write("nouveau"));
+        EXPECT_FALSE(copy.CommitToFreeName({}));
     }
     EXPECT_EQ(contract::Bytes(world.folder + L"Fichier"), "contenu");
     EXPECT_FALSE(contract::NameTaken(world.folder + L"Parti"));
 
-    EXPECT_TRUE(platform::MoveToFreeName(world.folder + L"Copie", world.folder + L"Libre"));
-    EXPECT_EQ(contract::Bytes(world.folder + L"Libre"), "copie");
-    EXPECT_FALSE(contract::NameTaken(world.folder + L"Copie"));
+    platform::FileBeside copy(world.folder + L"Libre");
+    EXPECT_TRUE(copy.Write("nouveau"));
+    EXPECT_TRUE(copy.CommitToFreeName({FileAttributes::kHidden}));
+    EXPECT_EQ(contract::Bytes(world.folder + L"Libre"), "nouveau");
+    EXPECT_TRUE(contract::HasAttribute(world.folder + L"Libre", FileAttributes::kHidden));
+    EXPECT_FALSE(contract::NameTaken(world.folder + L"Libre.new"));
 }
 
-TEST_F(ContractTest, ReplacingAFileKeepsItsAttributes)
+TEST_F(ContractTest, ACommitReplacesTheFileInOneRenameWithTheAttributesGiven)
 {
     const std::wstring folder = contract::NewFolder();
     contract::AddFile(folder + L"Réglages.ini", "ancien", {FileAttributes::kHidden});
-    contract::AddFile(folder + L"Réglages.ini.new", "nouveau");
-    ASSERT_TRUE(contract::HasAttribute(folder + L"Réglages.ini", FileAttributes::kHidden));
-    WINE_DIFFERS_HERE("Wine's ReplaceFileW gives the file the replacement's attributes");
-
-    ASSERT_TRUE(platform::ReplaceFileKeepingAttributes(folder + L"Réglages.ini", folder + L"Réglages.ini.new"));
+    {
+        platform::FileBeside copy(folder + L"Réglages.ini");
+        EXPECT_TRUE(copy.Write("nouveau"));
+        EXPECT_TRUE(copy.CommitReplacing({FileAttributes::kHidden}));
+    }
     EXPECT_EQ(contract::Bytes(folder + L"Réglages.ini"), "nouveau");
     EXPECT_TRUE(contract::HasAttribute(folder + L"Réglages.ini", FileAttributes::kHidden));
     EXPECT_FALSE(contract::NameTaken(folder + L"Réglages.ini.new"));
-}
 
-TEST_F(ContractTest, ReplacingFailsForAMissingReplacement)
-{
-    const std::wstring folder = contract::NewFolder();
-    contract::AddFile(folder + L"Réglages.ini", "ancien");
-
-    EXPECT_FALSE(platform::ReplaceFileKeepingAttributes(folder + L"Réglages.ini", folder + L"Absente"));
-    EXPECT_EQ(contract::Bytes(folder + L"Réglages.ini"), "ancien");
-}
-
-// What a swap stopped half-way leaves, the file gone and the replacement under its own name.
-TEST_F(ContractTest, ReplacingAFileThatIsGoneCompletesTheSwap)
-{
-    const std::wstring folder = contract::NewFolder();
-    contract::AddFile(folder + L"Copie", "nouveau");
-
-    EXPECT_TRUE(platform::ReplaceFileKeepingAttributes(folder + L"Réglages.ini", folder + L"Copie"));
-    EXPECT_EQ(contract::Bytes(folder + L"Réglages.ini"), "nouveau");
-    EXPECT_FALSE(contract::NameTaken(folder + L"Copie"));
-}
-
-// Why the programs never replace a link.
-TEST_F(ContractTest, ReplacingOverALinkDeletesItsTarget)
-{
-    FakeFollowsWine("Windows replaces the link itself and keeps its target");
-    const std::wstring folder = contract::NewFolder();
-    contract::AddFile(folder + L"Cible.ini", "cible");
-    contract::AddFileLink(folder + L"Réglages.ini", folder + L"Cible.ini");
-    contract::AddFile(folder + L"Copie", "nouveau");
-
-    ASSERT_TRUE(platform::ReplaceFileKeepingAttributes(folder + L"Réglages.ini", folder + L"Copie"));
-    EXPECT_EQ(contract::Bytes(folder + L"Réglages.ini"), "nouveau");
-    EXPECT_FALSE(contract::NameTaken(folder + L"Cible.ini"));
+    // A name that is gone is taken as well.
+    platform::FileBeside copy(folder + L"Absent.ini");
+    EXPECT_TRUE(copy.Write("nouveau"));
+    EXPECT_TRUE(copy.CommitReplacing({}));
+    EXPECT_EQ(contract::Bytes(folder + L"Absent.ini"), "nouveau");
 }
 
 // --- Letter case ---
@@ -445,9 +421,12 @@ TEST_F(ContractTest, PathsMatchWithoutRegardToLetterCase)
     const std::wstring folder = contract::NewFolder();
     contract::AddFile(folder + L"Réglages\\fambrélune.ini", "réglages");
 
-    EXPECT_EQ(platform::ReadWholeFile(folder + L"RÉGLAGES\\FAMBRÉLUNE.INI"), "réglages");
+    const auto held = platform::HeldFile::Hold(folder + L"RÉGLAGES\\FAMBRÉLUNE.INI");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->Bytes(), "réglages");
     EXPECT_TRUE(platform::FileExists(folder + L"réglages\\Fambrélune.INI"));
-    EXPECT_EQ(platform::CreateNewFile(folder + L"RÉGLAGES\\FAMBRÉLUNE.INI", "", {}), platform::Creation::kNameTaken);
+    platform::FileBeside copy(folder + L"RÉGLAGES\\FAMBRÉLUNE.INI");
+    EXPECT_FALSE(copy.CommitToFreeName({}));
 }
 
 // --- Profiles ---
@@ -491,13 +470,16 @@ TEST_F(ContractTest, ProfileReadsTheFormsTheLauncherMeets)
     EXPECT_EQ(platform::ReadIniString(folder + L"Absent.ini", L"Fambrelune", L"Executable", L"défaut"), L"défaut");
 }
 
-TEST_F(ContractTest, ProfileReadsAUtf8MarkedFile)
+// Windows' profile functions honour only the UTF-16 mark: a file with a UTF-8 mark is read as ANSI
+// text, the mark part of the first line, whose section is then never found.
+TEST_F(ContractTest, ProfileReadsAUtf8MarkedFileAsAnsiText)
 {
-    FakeFollowsWine("Windows reads a file with a UTF-8 mark as ANSI text: the first line's section isn't found");
+    WINE_DIFFERS_HERE("Wine honours the UTF-8 mark and finds the section");
     const std::wstring file = contract::NewFolder() + L"Fambrelune.ini";
-    contract::AddFile(file, "\xEF\xBB\xBF[Fambrelune]\r\nExecutable=E:\\Fambr\xC3\xA9lune\\\r\n");
+    contract::AddFile(file, "\xEF\xBB\xBF[Fambrelune]\r\nExecutable=E:\\Fambr\xC3\xA9lune\\\r\n[Autre]\r\nA=1\r\n");
 
-    EXPECT_EQ(platform::ReadIniString(file, L"Fambrelune", L"Executable", L""), L"E:\\Fambrélune\\");
+    EXPECT_EQ(platform::ReadIniString(file, L"Fambrelune", L"Executable", L"aucun"), L"aucun");
+    EXPECT_EQ(platform::ReadIniString(file, L"Autre", L"A", L""), L"1");
 }
 
 // Written through the profile functions, then flushed as the launcher does.

@@ -201,7 +201,7 @@ TEST_F(RunLauncherTest, FromAPathOfUnknownFormSearchesStartsAndWritesNothing)
     EXPECT_TRUE(World().shellStarts.empty());
     EXPECT_TRUE(World().foldersListed.empty());
     EXPECT_TRUE(World().fileTests.empty());
-    EXPECT_EQ(World().iniWrites, 0u);
+    EXPECT_EQ(World().files.changes, 0u);
     EXPECT_TRUE(World().iniFlushes.empty());
     EXPECT_EQ(World().files.Find(L"C:\\UNCFambrelune.ini"), nullptr);
     ASSERT_EQ(World().errorBoxes.size(), 1u);
@@ -245,7 +245,7 @@ TEST_F(RunLauncherTest, ShowsTheBoxWhenNoCopyCanBeStarted)
 
     EXPECT_TRUE(World().shellStarts.empty());
     ASSERT_EQ(World().errorBoxes.size(), 1u);
-    EXPECT_EQ(World().iniWrites, 0u);
+    EXPECT_EQ(World().files.changes, 0u);
 }
 
 TEST_F(RunLauncherTest, TestsTheFolderAgainAfterAHit)
@@ -339,7 +339,7 @@ TEST_F(RunLauncherTest, ShowsTheErrorBoxNamingTheLaunchersDriveWhenNothingIsFoun
         EXPECT_EQ(World().errorBoxes[0].caption, L"Erreur");
         EXPECT_EQ(World().errorBoxes[0].text, c.text);
         EXPECT_TRUE(World().shellStarts.empty());
-        EXPECT_EQ(World().iniWrites, 0u);
+        EXPECT_EQ(World().files.changes, 0u);
         EXPECT_EQ(World().iniFlushes.size(), 1u);
     }
 }
@@ -370,7 +370,8 @@ TEST_F(RunLauncherTest, StartsWithoutAWordWhenTheSettingsFileCantBeWritten)
 TEST_F(RunLauncherTest, StartsWithoutAWordWhenMemoryRunsOutWritingTheFolderBack)
 {
     World().files.AddFile(L"E:\\Appli\\Fambrelune.exe");
-    World().beforeIniWrite = [] { throw std::bad_alloc(); };
+    Remember(L"E:\\Ancien\\");
+    World().whileFileHeld = [] { throw std::bad_alloc(); };
 
     EXPECT_EQ(RunLauncher(), 0);
 
@@ -385,9 +386,11 @@ TEST_F(RunLauncherTest, WritesTheFolderBackOnlyWhenTheFileDoesntHoldIt)
     Remember(L"E:\\Appli");
 
     RunLauncher();
+    const std::size_t changes = World().files.changes;
     RunLauncher();
 
-    EXPECT_EQ(World().iniWrites, 1u);
+    EXPECT_GT(changes, 0u);
+    EXPECT_EQ(World().files.changes, changes);
     EXPECT_EQ(Remembered(), L"E:\\Appli\\");
     EXPECT_EQ(World().shellStarts.size(), 2u);
 }

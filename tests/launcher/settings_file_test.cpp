@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/ini_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/fake_world_test.h"
@@ -157,34 +158,169 @@ TEST_F(SettingsFileTest, WritesNothingWhenTheFileAlreadyHoldsTheEntry)
         EXPECT_TRUE(Write(L"E:\\Appli\\"));
 
         EXPECT_EQ(Bytes(kSettingsFile), before);
-        EXPECT_EQ(World().iniWrites, 0u);
+        EXPECT_EQ(World().files.changes, 0u);
     }
 }
 
-// The copy is swapped in only when every other entry reads back with its bytes; else the file
-// stays as it was, and nothing is left beside it.
-TEST_F(SettingsFileTest, LeavesTheFileAsItWasWhenTheWriteWouldAlterAnotherEntry)
+// Forms the profile functions read and write perfectly: the entry is remembered, its line alone
+// changed (or added where they look for it), every other byte kept.
+TEST_F(SettingsFileTest, ChangesOnlyTheEntrysLine)
+{
+    using platform::IniMarks;
+    struct Case {
+        const char* name;
+        IniMarks marks;
+        std::string before;
+        std::string after;
+    };
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"bare LF, no last line end", IniMarks::kUtf16Only, "; notes\n[Fambrelune]\n  executable = E:\\A\\  ",
+         "; notes\n[Fambrelune]\nExecutable=E:\\Appli\\"},
+        {"bare CR", IniMarks::kUtf16Only, "[Fambrelune]\rExecutable=E:\\A\\\r[Notes]\rX=1\r",
+         "[Fambrelune]\rExecutable=E:\\Appli\\\r[Notes]\rX=1\r"},
+        {"spaces and tabs in brackets", IniMarks::kUtf16Only,
+         "[ Notes ]\r\nA=1\r\n[\tX]\r\n[ Fambrelune ]\r\nExecutable=E:\\A\\\r\n",
+         "[ Notes ]\r\nA=1\r\n[\tX]\r\n[ Fambrelune ]\r\nExecutable=E:\\Appli\\\r\n"},
+        {"a ] later on a header line", IniMarks::kUtf16Only, "[Notes] ]\r\nA=1\r\n[Fambrelune]\r\n",
+         "[Notes] ]\r\nA=1\r\n[Fambrelune]\r\nExecutable=E:\\Appli\\\r\n"},
+        {"a NUL in a line", IniMarks::kUtf16Only, std::string("[Notes]\r\nA=1\0002\r\n", 16),
+         std::string("[Notes]\r\nA=1\0002\r\n", 16) + "[Fambrelune]\r\nExecutable=E:\\Appli\\\r\n"},
+        {"empty names", IniMarks::kUtf16Only, "[Fambrelune]\r\n=1\r\n=2\r\n\r\n[Notes]\r\n",
+         "[Fambrelune]\r\n=1\r\n=2\r\nExecutable=E:\\Appli\\\r\n\r\n[Notes]\r\n"},
+        {"an empty section", IniMarks::kUtf16Only, "[]\r\nA=1\r\n",
+         "[]\r\nA=1\r\n[Fambrelune]\r\nExecutable=E:\\Appli\\\r\n"},
+        // Windows reads the mark as part of the first line: the section there is not found.
+        {"UTF-8 mark before the section, as Windows reads it", IniMarks::kUtf16Only,
+         utf8Mark + "[Fambrelune]\r\nExecutable=E:\\A\\\r\n",
+         utf8Mark + "[Fambrelune]\r\nExecutable=E:\\A\\\r\n[Fambrelune]\r\nExecutable=E:\\Appli\\\r\n"},
+        {"UTF-8 mark before the section, as Wine reads it", IniMarks::kEvery,
+         utf8Mark + "[Fambrelune]\r\nExecutable=E:\\A\\\r\n[Notes]\r\nNom=Ren\xC3\xA9"
+                    "e\r\n",
+         utf8Mark + "[Fambrelune]\r\nExecutable=E:\\Appli\\\r\n[Notes]\r\nNom=Ren\xC3\xA9"
+                    "e\r\n"},
+        // Latin-1 after a UTF-8 mark: what Windows reads in the ANSI code page.
+        {"UTF-8 mark over Latin-1 bytes", IniMarks::kUtf16Only,
+         utf8Mark + "[Notes]\r\nNom=Ren\xE9"
+                    "e\r\n",
+         utf8Mark + "[Notes]\r\nNom=Ren\xE9"
+                    "e\r\n[Fambrelune]\r\nExecutable=E:\\Appli\\\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        World().profileMarks = c.marks;
+        World().files.AddFile(kSettingsFile, c.before, kHiddenArchive);
+
+        EXPECT_TRUE(Write(L"E:\\Appli\\"));
+
+        EXPECT_EQ(Bytes(kSettingsFile), c.after);
+        EXPECT_EQ(Attributes(kSettingsFile), kHiddenArchive);
+        EXPECT_EQ(World().files.Find(L"E:\\")->children.size(), 1u) << Snapshot();
+    }
+}
+
+// The profile functions of Windows read a file with a UTF-8 or big-endian mark in the ANSI code
+// page; a folder it can't hold still gets remembered, the file going to UTF-16 with its text as
+// they read it.
+TEST_F(SettingsFileTest, AFileWithAMarkWindowsDoesntHonourKeepsItsTextInUtf16)
+{
+    for (const std::string mark : {"\xEF\xBB\xBF", "\xFE\xFF"}) {
+        SCOPED_TRACE(mark);
+        StartAfresh();
+        const std::string before = mark +
+                                   "[Notes]\r\nNom=Ren\xE9"
+                                   "e\r\n";
+        World().files.AddFile(kSettingsFile, before);
+
+        EXPECT_TRUE(Write(kGreekFolder));
+
+        EXPECT_EQ(Bytes(kSettingsFile), Utf16File(platform::FromAnsiCodePage(before) + L"[Fambrelune]\r\nExecutable=" +
+                                                  kGreekFolder + L"\r\n"));
+    }
+}
+
+// Where the profile functions honour the mark (Wine's), the file keeps its encoding, and its
+// first line stays a section, whatever the folder needs.
+TEST_F(SettingsFileTest, AFileWithAMarkTheSystemHonoursKeepsItsEncoding)
+{
+    struct Case {
+        std::string mark;
+        platform::IniEncoding encoding;
+    };
+    for (const Case& c : {Case{"\xEF\xBB\xBF", platform::IniEncoding::kUtf8},
+                          Case{"\xFE\xFF", platform::IniEncoding::kUtf16BigEndian}}) {
+        SCOPED_TRACE(c.mark);
+        StartAfresh();
+        World().profileMarks = platform::IniMarks::kEvery;
+        const auto encoded = [&](const std::wstring& text) { return platform::EncodeIniText(text, c.encoding); };
+        World().files.AddFile(kSettingsFile,
+                              c.mark + encoded(L"[Fambrelune]\r\nExecutable=E:\\A\\\r\n[Notes]\r\nNom=Renée\r\n"));
+
+        EXPECT_TRUE(Write(kGreekFolder));
+
+        EXPECT_EQ(Bytes(kSettingsFile),
+                  c.mark + encoded(L"[Fambrelune]\r\nExecutable=" + kGreekFolder + L"\r\n[Notes]\r\nNom=Renée\r\n"));
+    }
+}
+
+// Another program's change to the file while the launcher edits it is never undone: the edit starts
+// over from it, and gives up, writing nothing, when the file keeps changing.
+TEST_F(SettingsFileTest, KeepsAChangeAnotherProgramMadeMeanwhile)
+{
+    for (const int changesByOthers : {1, 3, 100}) {
+        SCOPED_TRACE(changesByOthers);
+        StartAfresh();
+        World().files.AddFile(kSettingsFile, kAnsiSettings);
+        int made = 0;
+        World().whileFileHeld = [&] {
+            if (made < changesByOthers) {
+                ++made;
+                Node& file = *World().files.Find(kSettingsFile);
+                World().files.WriteInPlace(file, file.content + "[Autre" + std::to_string(made) + "]\r\nA=1\r\n");
+            }
+        };
+
+        const bool written = Write(L"E:\\Appli\\");
+
+        std::string others;
+        for (int number = 1; number <= made; ++number) {
+            others += "[Autre" + std::to_string(number) + "]\r\nA=1\r\n";
+        }
+        EXPECT_EQ(written, changesByOthers < 4);
+        const std::string expected =
+            written ? AnsiFile(kSettingsText + L"Executable=E:\\Appli\\\r\n") + others : kAnsiSettings + others;
+        EXPECT_EQ(Bytes(kSettingsFile), expected);
+        EXPECT_EQ(World().files.Find(L"E:\\")->children.size(), 1u) << Snapshot();
+    }
+}
+
+// Where the drive's root takes no new file but the settings file is writable, the profile
+// functions write the entry in place.
+TEST_F(SettingsFileTest, WritesInPlaceWhereTheRootTakesNoNewFile)
+{
+    World().files.AddFile(kSettingsFile, kAnsiSettings, kHiddenArchive);
+    World().files.RefuseNewFiles(L"E:\\");
+
+    EXPECT_TRUE(Write(L"E:\\Appli\\"));
+
+    EXPECT_EQ(platform::ReadIniString(kSettingsFile, L"Fambrelune", L"Executable", L""), L"E:\\Appli\\");
+    EXPECT_EQ(platform::ReadIniString(kSettingsFile, L"Notes", L"Texte", L""), L"à garder");
+    EXPECT_EQ(World().files.Find(L"E:\\")->children.size(), 1u) << Snapshot();
+}
+
+// There, a missing or read-only file stays as it is.
+TEST_F(SettingsFileTest, WritesNothingWhereTheRootTakesNoNewFileAndTheFileCantBeWritten)
 {
     const ArrangedCase cases[] = {
-        // Read as UTF-8, the Latin-1 byte would come back as U+FFFD.
-        {"UTF-8 mark, Latin-1 bytes",
-         [] {
-             World().files.AddFile(kSettingsFile,
-                                   "\xEF\xBB\xBF[Notes]\r\nNom=Ren\xE9"
-                                   "e\r\n");
-         }},
-        // Room for the copy as it is, not for its growth to CR LF line ends.
-        {"bare CR line ends, nearly full medium",
-         [] {
-             const std::string before = AnsiFile(Lines(L"\r", 2000) + L"Executable=E:\\A\\");
-             World().files.AddFile(kSettingsFile, before);
-             World().files.spaceLeft = before.size() + 1000;
-         }},
+        {"missing", [] {}},
+        {"read-only", [] { World().files.AddFile(kSettingsFile, kAnsiSettings, {FileAttributes::kReadOnly}); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartAfresh();
         c.arrange();
+        World().files.RefuseNewFiles(L"E:\\");
         const std::string before = Snapshot();
 
         EXPECT_FALSE(Write(L"E:\\Appli\\"));
@@ -314,8 +450,7 @@ TEST_F(SettingsFileTest, WritesBesideWhateverLeftoversLieThere)
 }
 
 // A medium full at any byte: the entry is written whole or not at all, and then the file is as it
-// was, with nothing left beside it. Wine's profile write cuts a file short and reports success:
-// the copy's check catches it.
+// was, with nothing left beside it.
 TEST_F(SettingsFileTest, AFullMediumLeavesTheFileAsItWas)
 {
     const WriteCase cases[] = {
@@ -323,11 +458,8 @@ TEST_F(SettingsFileTest, AFullMediumLeavesTheFileAsItWas)
         {"ANSI write", kAnsiSettings, L"E:\\Un dossier bien plus long\\",
          AnsiFile(kSettingsText + L"Executable=E:\\Un dossier bien plus long\\\r\n")},
         {"conversion", kAnsiSettings, kGreekFolder, Utf16File(kSettingsText + L"Executable=" + kGreekFolder + L"\r\n")},
-        // Rewritten, each line end becomes CR LF: more growth than the new entry's.
         {"bare line ends", AnsiFile(Lines(L"\n") + L"Executable=E:\\A\\"), L"E:\\Ab\\",
-         AnsiFile(Lines(L"\r\n") + L"Executable=E:\\Ab\\\r\n")},
-        {"bare CR line ends", AnsiFile(Lines(L"\r") + L"Executable=E:\\A\\"), L"E:\\Ab\\",
-         AnsiFile(Lines(L"\r\n") + L"Executable=E:\\Ab\\\r\n")},
+         AnsiFile(Lines(L"\n") + L"Executable=E:\\Ab\\")},
     };
     for (const auto& c : cases) {
         bool everWritten = false;
@@ -355,7 +487,8 @@ TEST_F(SettingsFileTest, AFullMediumLeavesTheFileAsItWas)
 }
 
 // Killed before any of its changes, a run leaves the settings file with its old content or its
-// new, never anything between, and nothing beside it but copies; the next run completes the job.
+// new, never anything between, and nothing beside it: the copy goes with the program; the next run
+// completes the job.
 TEST_F(SettingsFileTest, AKilledRunLosesNothing)
 {
     const WriteCase cases[] = {
@@ -387,7 +520,7 @@ TEST_F(SettingsFileTest, AKilledRunLosesNothing)
                 EXPECT_EQ(Attributes(kSettingsFile), kHiddenArchive);
             }
             for (const auto& child : World().files.Find(L"E:\\")->children) {
-                EXPECT_TRUE(child->name == L"Fambrelune.ini" || child->name == L"Fambrelune.ini.new") << Snapshot();
+                EXPECT_EQ(child->name, L"Fambrelune.ini") << Snapshot();
             }
 
             World().files.changesBeforeKill.reset();

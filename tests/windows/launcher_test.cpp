@@ -5,15 +5,18 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/windows/environment.h"
+#include "tests/windows/file_events.h"
 #include "tests/windows/files.h"
 #include "tests/windows/owned.h"
 #include "tests/windows/program_run.h"
@@ -115,139 +118,181 @@ protected:
         return names;
     }
 
-    // The starts the stand-in has recorded so far.
-    static std::size_t StartsRecorded()
-    {
-        const std::string record = ReadBytes(Environment(L"FAMBRELUNE_START_RECORD"));
-        return static_cast<std::size_t>(std::count(record.begin(), record.end(), '\n'));
-    }
-
-    static bool CopyBesideExists()
-    {
-        WIN32_FIND_DATAW found;
-        const HANDLE find = FindFirstFileW(L"T:\\Fambrelune.ini.new*", &found);
-        if (find == INVALID_HANDLE_VALUE) {
-            return false;
-        }
-        FindClose(find);
-        return true;
-    }
-
-    // Starts the launcher and, polling as fast as the test can, kills it the first time `killNow`
-    // says so: no code of its own runs after that. False when it ended first.
-    static bool RunLauncherKilledWhen(const std::function<bool()>& killNow)
-    {
-        const std::wstring program = L"T:\\Outils\\Demarreur.exe";
-        std::wstring commandLine = L"\"" + program + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started{};
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &started)) {
-            ADD_FAILURE() << "can't start the launcher: error " << GetLastError();
-            return false;
-        }
-        const UniqueObject process(started.hProcess), thread(started.hThread);
-        while (WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) {
-            if (killNow() && TerminateProcess(process.Get(), 255)) {
-                WaitForSingleObject(process.Get(), 10000);
-                return true;
-            }
-        }
-        return false;
-    }
-
     StartRecord record_;
     std::unique_ptr<MappedDrive> drive_;
 };
 
-// A large file, the launcher killed at many moments of its write-back: each time the copy has
-// just appeared beside the file and some time after, and at seeded random moments of the whole
-// run. Wherever the kill lands, the file holds its old bytes or the whole new content, and nothing
-// lies beside it but copies.
-TEST_F(LauncherTest, AKillAtAnyMomentOfTheWriteBackLeavesTheOldOrTheNewFile)
+// The settings file with `entries` entries besides the remembered folder T:\Ancien\.
+std::string SettingsWithEntries(int entries)
 {
-    using Clock = std::chrono::steady_clock;
-    std::string old = "; r\xE9glages du support\r\n[Notes]\r\n";
-    for (int number = 0; number < 100000; ++number) {
-        old += "k" + std::to_string(number) + "=valeur " + std::to_string(number * 7) + "\r\n";
+    std::string settings = "; r\xE9glages du support\r\n[Notes]\r\n";
+    for (int number = 0; number < entries; ++number) {
+        settings += "k" + std::to_string(number) + "=valeur " + std::to_string(number * 7) + "\r\n";
     }
-    old += "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
+    return settings + "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
+}
+
+// The launcher killed at each file event on the settings file and its copy in turn (the file read
+// and held, the copy created, written, closed, read back, renamed), on a small file, and at seeded
+// random events on the drive's root during a 100,000-entry file's write-back: the file holds its old bytes or the whole
+// new content, and nothing lies beside it.
+TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
+{
     std::mt19937 random(19);
+    std::size_t starts = 0;
     for (const std::wstring& folder : {std::wstring(L"T:\\Nouveau\\"), std::wstring(L"T:\\Ελληνικά\\")}) {
-        SCOPED_TRACE(Utf8(folder));
         PlaceProgram(folder);
-        WriteSettings(old);
-        const Clock::time_point start = Clock::now();
-        ExpectNoErrorBox(RunLauncher());
-        const Clock::duration wholeRun = Clock::now() - start;
-        const std::string written = ReadBytes(L"T:\\Fambrelune.ini");
-        ASSERT_TRUE(Settings().ends_with(L"[Fambrelune]\r\nExecutable=" + folder + L"\r\n"));
-
-        // Each moment, told when its run starts, says when to kill.
-        struct Moment {
-            std::string name;
-            Clock::duration afterCopy{};
-            std::optional<Clock::duration> afterStart;
-        };
-        std::vector<Moment> moments;
-        for (const int milliseconds : {0, 1, 2, 5, 10, 20, 50, 100, 200, 400, 800}) {
-            moments.push_back({std::to_string(milliseconds) + " ms after the copy appeared",
-                               std::chrono::milliseconds(milliseconds), std::nullopt});
-        }
-        std::uniform_real_distribution<double> share(0.3, 1.0);
-        for (int round = 0; round < 8; ++round) {
-            const auto delay = std::chrono::duration_cast<Clock::duration>(wholeRun * share(random));
-            moments.push_back({std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()) +
-                                   " ms after the start",
-                               {},
-                               delay});
-        }
-        int killedWithACopy = 0;
-        std::size_t starts = record_.Starts(0).size();
-        for (const Moment& moment : moments) {
-            SCOPED_TRACE(moment.name);
+        for (const int entries : {20, 100000}) {
+            SCOPED_TRACE(Utf8(folder) + ", " + std::to_string(entries) + " entries");
+            const std::string old = SettingsWithEntries(entries);
             WriteSettings(old);
-            const Clock::time_point runStart = Clock::now();
-            std::optional<Clock::time_point> copySeen;
+            const WatchedRun whole = RunWatched(L"T:\\Outils\\Demarreur.exe", L"T:\\", {});
             ++starts;
-            const bool killed = RunLauncherKilledWhen([&] {
-                // Under Wine, a program killed while the shell starts another can leave that one hung.
-                if (StartsRecorded() < starts) {
-                    return false;
+            const std::string written = ReadBytes(L"T:\\Fambrelune.ini");
+            ASSERT_TRUE(Settings().ends_with(L"[Fambrelune]\r\nExecutable=" + folder + L"\r\n"))
+                << written.size() << " bytes, ending "
+                << written.substr(written.size() - std::min<std::size_t>(written.size(), 80));
+            ASSERT_FALSE(whole.events.empty());
+            // Each event as the watcher tells it, with its occurrence in the run.
+            std::vector<std::pair<std::string, int>> killedAt;
+            std::map<std::string, int> occurrences;
+            std::vector<std::pair<std::string, int>> all;
+            for (const std::string& event : whole.events) {
+                all.emplace_back(event, ++occurrences[event]);
+            }
+            if (entries == 20) {
+                // Every event on the settings file or its copy; the others are the program's start.
+                std::copy_if(all.begin(), all.end(), std::back_inserter(killedAt), [](const auto& event) {
+                    return event.first.find(" Fambrelune.ini") != std::string::npos;
+                });
+            } else {
+                std::uniform_int_distribution<std::size_t> event(0, all.size() - 1);
+                for (int round = 0; round < 4; ++round) {
+                    killedAt.push_back(all[event(random)]);
                 }
-                if (moment.afterStart) {
-                    return Clock::now() - runStart >= *moment.afterStart;
-                }
-                if (!copySeen && CopyBesideExists()) {
-                    copySeen = Clock::now();
-                }
-                return copySeen && Clock::now() - *copySeen >= moment.afterCopy;
-            });
+            }
+            std::set<std::string> kindsHit;
+            int copiesLeft = 0;
+            for (const auto& [event, occurrence] : killedAt) {
+                SCOPED_TRACE("killed at " + event + " (" + std::to_string(occurrence) + ")");
+                WriteSettings(old);
 
-            const std::string now = ReadBytes(L"T:\\Fambrelune.ini");
-            EXPECT_TRUE(now == old || now == written) << now.size() << " bytes, killed: " << killed;
-            for (const std::wstring& name : RootNames()) {
-                // FUSE keeps a deleted file that is still open under a hidden name of its own until
-                // it is closed: a copy the killed run marked to go, on the exFAT and NTFS images.
-                const bool expected = name == L"Fambrelune.ini" || name.starts_with(L"Fambrelune.ini.new") ||
-                                      name.starts_with(L".fuse_hidden") ||
-                                      (Attributes(L"T:\\" + name) & FILE_ATTRIBUTE_DIRECTORY) != 0;
-                EXPECT_TRUE(expected) << Utf8(name);
-                if (name.starts_with(L"Fambrelune.ini.new")) {
-                    killedWithACopy += killed ? 1 : 0;
-                    DeleteFileW((L"T:\\" + name).c_str());
+                const WatchedRun run =
+                    RunWatched(L"T:\\Outils\\Demarreur.exe", L"T:\\", {event, occurrence, L"", "", ++starts});
+
+                kindsHit.insert(run.actedAt);
+                const std::string now = ReadBytes(L"T:\\Fambrelune.ini");
+                EXPECT_TRUE(now == old || now == written) << now.size() << " bytes";
+                for (const std::wstring& name : RootNames()) {
+                    // FUSE keeps a deleted file that is still open under a hidden name of its own until
+                    // it is closed: a copy the killed run marked to go, on the exFAT and NTFS images.
+                    // The copy is marked to go from just after its creation to just before the rename: only
+                    // a kill in the microseconds outside leaves it, empty or whole.
+                    const std::string copy = name == L"Fambrelune.ini.new" ? ReadBytes(L"T:\\" + name) : "-";
+                    const bool finishedCopy = copy.empty() || copy == written;
+                    const bool expected = name == L"Fambrelune.ini" || name.starts_with(L".fuse_hidden") ||
+                                          finishedCopy || (Attributes(L"T:\\" + name) & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                    EXPECT_TRUE(expected) << Utf8(name);
+                    if (!expected || finishedCopy) {
+                        copiesLeft += finishedCopy ? 1 : 0;
+                        DeleteFileW((L"T:\\" + name).c_str());
+                    }
+                }
+            }
+            if (entries == 20) {
+                // Left by a kill in that gap alone: a handful of the kills.
+                EXPECT_LE(copiesLeft * 10, static_cast<int>(killedAt.size())) << copiesLeft << " copies left";
+                // Every step of the write-back was hit: the copy's creation, its writes and the rename.
+                for (const char* kind : {"CREATE Fambrelune.ini.new", "MODIFY Fambrelune.ini.new",
+                                         "MOVED_FROM Fambrelune.ini.new", "MOVED_TO Fambrelune.ini"}) {
+                    EXPECT_TRUE(kindsHit.contains(kind)) << kind;
                 }
             }
         }
-        // The table reached the write-back itself, not only the start before it.
-        EXPECT_GT(killedWithACopy, 0);
         DeleteFileW((folder + L"Fambrelune.exe").c_str());
     }
 }
 
-// Files the profile functions can't carry over unchanged, and links the write must not follow:
-// the program starts, and every file stays as it was, with nothing left beside the settings file.
+// A second program appends a section to a 100,000-entry file while the launcher writes it back
+// (when the copy appears): the launcher starts over from the new content, and the section stays.
+TEST_F(LauncherTest, ASectionAnotherProgramAppendsDuringTheWriteBackStays)
+{
+    PlaceProgram(L"T:\\Nouveau\\");
+    const std::string old = SettingsWithEntries(100000);
+    WriteSettings(old);
+
+    const WatchedRun run =
+        RunWatched(L"T:\\Outils\\Demarreur.exe", L"T:\\",
+                   {"CREATE Fambrelune.ini.new", 1, L"T:\\Fambrelune.ini", "[Ajout]\\r\\nCle=1\\r\\n", 1});
+
+    ASSERT_FALSE(run.actedAt.empty());
+    std::string expected = old;
+    expected.replace(expected.find("T:\\Ancien\\"), 10, "T:\\Nouveau\\");
+    const std::string now = ReadBytes(L"T:\\Fambrelune.ini");
+    EXPECT_TRUE(now == expected + "[Ajout]\r\nCle=1\r\n")
+        << now.size() << " bytes, ending " << now.substr(now.size() - 60);
+    EXPECT_EQ(RootNames(), (std::vector<std::wstring>{L"Fambrelune.ini", L"Nouveau"}));
+}
+
+// Files the profile functions read perfectly, in forms a second INI parser could misread: the
+// folder is remembered, and only the entry's line changes.
+TEST_F(LauncherTest, RemembersTheFolderInEveryFileTheProfileFunctionsRead)
+{
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::wstring folder;
+        std::string after;
+    };
+    const std::string greekUtf8 = "T:\\\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\\";
+    const Case cases[] = {
+        {"UTF-8 mark before the section",
+         utf8Mark + "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n[Notes]\r\nNom=Ren\xC3\xA9"
+                    "e\r\n",
+         L"T:\\Nouveau\\",
+         utf8Mark + "[Fambrelune]\r\nExecutable=T:\\Nouveau\\\r\n[Notes]\r\nNom=Ren\xC3\xA9"
+                    "e\r\n"},
+        {"UTF-8 mark, a folder beyond the code page", utf8Mark + "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n",
+         L"T:\\Ελληνικά\\", utf8Mark + "[Fambrelune]\r\nExecutable=" + greekUtf8 + "\r\n"},
+        {"UTF-8 mark over Latin-1 bytes",
+         utf8Mark + "[Notes]\r\nNom=Ren\xE9"
+                    "e\r\n[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n",
+         L"T:\\Nouveau\\",
+         utf8Mark + "[Notes]\r\nNom=Ren\xE9"
+                    "e\r\n[Fambrelune]\r\nExecutable=T:\\Nouveau\\\r\n"},
+        {"spaces and tabs in brackets",
+         "[ Notes ]\r\nA=1\r\n[\tX]\r\nB=2\r\n[ Fambrelune ]\r\nExecutable=T:\\Ancien\\\r\n", L"T:\\Nouveau\\",
+         "[ Notes ]\r\nA=1\r\n[\tX]\r\nB=2\r\n[ Fambrelune ]\r\nExecutable=T:\\Nouveau\\\r\n"},
+        {"a ] later on a header line", "[Notes] x]\r\nA=1\r\n[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n",
+         L"T:\\Nouveau\\", "[Notes] x]\r\nA=1\r\n[Fambrelune]\r\nExecutable=T:\\Nouveau\\\r\n"},
+        {"a NUL in a line", std::string("[Notes]\r\nA=1\0002\r\n", 16) + "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n",
+         L"T:\\Nouveau\\", std::string("[Notes]\r\nA=1\0002\r\n", 16) + "[Fambrelune]\r\nExecutable=T:\\Nouveau\\\r\n"},
+        {"empty names", "[Fambrelune]\r\n=1\r\n=2\r\nExecutable=T:\\Ancien\\\r\n", L"T:\\Nouveau\\",
+         "[Fambrelune]\r\n=1\r\n=2\r\nExecutable=T:\\Nouveau\\\r\n"},
+        {"an empty section", "[]\r\nA=1\r\n[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n", L"T:\\Nouveau\\",
+         "[]\r\nA=1\r\n[Fambrelune]\r\nExecutable=T:\\Nouveau\\\r\n"},
+    };
+    std::size_t starts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceProgram(c.folder);
+        WriteSettings(c.before);
+
+        ExpectNoErrorBox(RunLauncher());
+
+        EXPECT_EQ(record_.Starts(++starts).back().program, c.folder + L"Fambrelune.exe");
+        wchar_t remembered[MAX_PATH];
+        GetPrivateProfileStringW(L"Fambrelune", L"Executable", L"", remembered, MAX_PATH, L"T:\\Fambrelune.ini");
+        EXPECT_EQ(std::wstring(remembered), c.folder);
+        EXPECT_TRUE(ReadBytes(L"T:\\Fambrelune.ini") == c.after) << ReadBytes(L"T:\\Fambrelune.ini");
+        DeleteFileW((c.folder + L"Fambrelune.exe").c_str());
+        RemoveDirectoryW(c.folder.c_str());
+    }
+}
+
+// Links the write must not follow: the program starts, and every file stays as it was, with nothing
+// left beside the settings file.
 TEST_F(LauncherTest, LeavesTheSettingsFileAsItWasWhenTheWriteWouldHarmIt)
 {
     const std::string settings = "[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n";
@@ -258,14 +303,7 @@ TEST_F(LauncherTest, LeavesTheSettingsFileAsItWasWhenTheWriteWouldHarmIt)
         std::string bytes;
         bool needsLinks = false;
     };
-    // Read as UTF-8, "Renée" in Latin-1 would come back with U+FFFD in place of its é.
-    const std::string utf8WithLatin1 =
-        "\xEF\xBB\xBF[Notes]\r\nNom=Ren\xE9"
-        "e\r\n" +
-        settings;
     const Case cases[] = {
-        {"a UTF-8 mark over Latin-1 bytes", [&] { WriteSettings(utf8WithLatin1); }, L"T:\\Fambrelune.ini",
-         utf8WithLatin1},
         {"a link to fambrelune.INI beside it",
          [&] {
              WriteBytes(L"T:\\fambrelune.INI", settings);
@@ -322,13 +360,12 @@ TEST_F(LauncherTest, WritingTheSettingsFileLeavesAHardLinksOtherNameAsItWas)
 
     ExpectStartedFrom(L"T:\\Nouveau\\");
     EXPECT_EQ(ReadBytes(outside), settings);
-    EXPECT_EQ(Settings(), L"[Notes]\r\nTexte=1\r\n[Fambrelune]\r\nExecutable=T:\\Nouveau\\\r\n");
+    EXPECT_EQ(Settings(), L"[Notes]\nTexte=1\n[Fambrelune]\nExecutable=T:\\Nouveau\\\n");
 }
 
-// 20,000 lines ending in a bare CR, on a medium with room for a copy and 12 KiB more: rewritten
-// with CR LF, the copy doesn't fit, and Wine reports the write cut short as done. The file stays as
-// it was, nothing beside it; the program starts.
-TEST_F(LauncherTest, ASettingsFileWithBareCrLineEndsOnAFullMediumStaysAsItWas)
+// 20,000 lines ending in a bare CR, on a medium with room for a copy and 12 KiB more: the copy
+// keeps every line end as it is, so it fits, and the folder is remembered.
+TEST_F(LauncherTest, ASettingsFileWithBareCrLineEndsKeepsThemOnANearlyFullMedium)
 {
     const std::wstring small = SmallFileSystemFolder();
     if (small.empty()) {
@@ -340,8 +377,7 @@ TEST_F(LauncherTest, ASettingsFileWithBareCrLineEndsOnAFullMediumStaysAsItWas)
     for (int number = 0; number < 20000; ++number) {
         settings += "k" + std::to_string(number) + "=\r";
     }
-    settings += "[Fambrelune]\rExecutable=S:\\A\\\r";
-    WriteBytes(L"S:\\Fambrelune.ini", settings);
+    WriteBytes(L"S:\\Fambrelune.ini", settings + "[Fambrelune]\rExecutable=S:\\A\\\r");
     FillUp(L"S:");
     {
         const UniqueFile filler(CreateFileW(L"S:\\remplissage", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -356,7 +392,8 @@ TEST_F(LauncherTest, ASettingsFileWithBareCrLineEndsOnAFullMediumStaysAsItWas)
     EXPECT_EQ(run.exitCode, 0u);
     ExpectNoErrorBox(run);
     ExpectStartedFrom(folder);
-    EXPECT_TRUE(ReadBytes(L"S:\\Fambrelune.ini") == settings) << ReadBytes(L"S:\\Fambrelune.ini").size() << " bytes";
+    EXPECT_TRUE(ReadBytes(L"S:\\Fambrelune.ini") == settings + "[Fambrelune]\rExecutable=S:\\Appli\\\r")
+        << ReadBytes(L"S:\\Fambrelune.ini").size() << " bytes";
     EXPECT_FALSE(Exists(L"S:\\Fambrelune.ini.new"));
 }
 
@@ -826,6 +863,24 @@ TEST_F(UnprivilegedLauncherTest, RefusedListingsBelowLinkedFoldersDontMultiplyTh
 
     ExpectNoErrorBox(run);
     ExpectStartedFrom(L"T:\\zzz\\");
+    // The work folder must stay removable.
+    EXPECT_TRUE(RunUnixScript("chmod -R u+rwx \"$1\"", {L"T:\\"}));
+}
+
+// A root that takes no new file, the settings file itself writable: the profile functions write
+// the entry in place.
+TEST_F(UnprivilegedLauncherTest, RemembersTheFolderInPlaceWhereTheRootTakesNoNewFile)
+{
+    PlaceProgram(L"T:\\Nouveau\\");
+    WriteSettings("[Notes]\r\nA=1\r\n[Fambrelune]\r\nExecutable=T:\\Ancien\\\r\n");
+    ASSERT_TRUE(RunUnixScript("chmod 666 \"$1/Fambrelune.ini\" && chmod 555 \"$1\"", {L"T:\\"}));
+    ASSERT_FALSE(UniqueFile(CreateFileW(L"T:\\essai", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr)).IsValid());
+
+    ExpectNoErrorBox(RunLauncher());
+
+    ExpectStartedFrom(L"T:\\Nouveau\\");
+    EXPECT_EQ(Settings(), L"[Notes]\r\nA=1\r\n[Fambrelune]\r\nExecutable=T:\\Nouveau\\\r\n");
+    EXPECT_EQ(RootNames(), (std::vector<std::wstring>{L"Fambrelune.ini", L"Nouveau"}));
     // The work folder must stay removable.
     EXPECT_TRUE(RunUnixScript("chmod -R u+rwx \"$1\"", {L"T:\\"}));
 }

@@ -1,6 +1,7 @@
 #include "tests/windows/wine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,26 @@ void StartUnixProgram(const std::wstring& program, const std::string& commandLin
         << Utf8(program);
     // Nothing to wait for: the handles are only closed.
     const UniqueObject process(started.hProcess), thread(started.hThread);
+}
+
+bool StartTheDesktop()
+{
+    // An explorer started while a desktop is up finds it taken and ends at once.
+    wchar_t commandLine[] = L"C:\\windows\\system32\\explorer.exe /desktop";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        std::fprintf(stderr, "Wine's desktop: explorer.exe could not start (error %lu)\n", GetLastError());
+        return false;
+    }
+    const UniqueObject process(started.hProcess), thread(started.hThread);
+    // Idle once its message loop runs, which it enters with the desktop made.
+    if (WaitForInputIdle(process.Get(), 5 * 60 * 1000) == WAIT_TIMEOUT) {
+        std::fprintf(stderr, "Wine's desktop did not come up within 5 minutes\n");
+        return false;
+    }
+    return true;
 }
 
 MappedDrive::MappedDrive(wchar_t letter, const std::wstring& folder, UINT type) : letter_(letter)

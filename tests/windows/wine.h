@@ -1,7 +1,8 @@
 #pragma once
 
 // What only Wine offers the tests: each Windows path's place in the Unix file system, Unix
-// programs started from Windows ones, and drive letters mapped through its mount manager.
+// programs started from Windows ones, drive letters mapped through its mount manager, and its
+// desktop brought up before the first test.
 
 #include <string>
 
@@ -18,6 +19,13 @@ std::string UnixArgument(const std::string& text);
 // Starts the Unix program (as "Z:\bin\ln") with its whole command line, its own name first, and
 // doesn't wait: Wine doesn't follow a Unix program to its end.
 void StartUnixProgram(const std::wstring& program, const std::string& commandLine);
+
+// Starts Wine's desktop (explorer.exe /desktop, as Wine does for a session's first window) and waits
+// until it is up, however long that takes. Wine itself waits 10 s for it and leaves the process that
+// gave up without windows: on a loaded machine, the first program to show an error box. The desktop
+// then stays up while a program of the session runs: the test program, for the whole run. False,
+// having said why, when it doesn't come up.
+bool StartTheDesktop();
 
 // A folder seen as a drive letter of the given type (DRIVE_FIXED, DRIVE_CDROM), for as long as the
 // object lives.

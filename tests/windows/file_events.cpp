@@ -106,6 +106,11 @@ bool WaitFor(const std::wstring& file, std::chrono::seconds limit)
 
 }  // namespace
 
+std::string WhyNoWatcher()
+{
+    return Exists(L"Z:\\usr\\bin\\python3") ? "" : "no Python on this machine to watch the file events";
+}
+
 WatchedRun RunWatched(const std::wstring& program, const std::wstring& folder, const WatchedAction& action)
 {
     WatchedRun run;

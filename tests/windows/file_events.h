@@ -24,6 +24,9 @@ struct WatchedRun {
     std::string actedAt;              // the event the watcher acted at, empty when it didn't
 };
 
+// Why no watcher can run on this machine (it needs Python); empty when one can.
+std::string WhyNoWatcher();
+
 // Starts `program` suspended, lets it run once the watcher watches `folder`, and waits for it to end.
 WatchedRun RunWatched(const std::wstring& program, const std::wstring& folder, const WatchedAction& action);
 

@@ -138,6 +138,9 @@ std::string SettingsWithEntries(int entries)
 // new content, and nothing lies beside it.
 TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
 {
+    if (const std::string why = WhyNoWatcher(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     std::mt19937 random(19);
     std::size_t starts = 0;
     for (const std::wstring& folder : {std::wstring(L"T:\\Nouveau\\"), std::wstring(L"T:\\Ελληνικά\\")}) {
@@ -209,7 +212,8 @@ TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
                 }
             }
         }
-        DeleteFileW((folder + L"Fambrelune.exe").c_str());
+        // Moved aside rather than deleted: a stand-in a kill left hung still runs from it.
+        ASSERT_TRUE(MoveFileW((folder + L"Fambrelune.exe").c_str(), (folder + L"Fambrelune.exe.fait").c_str()));
     }
 }
 
@@ -217,6 +221,9 @@ TEST_F(LauncherTest, AKillAtAnyFileEventOfTheWriteBackLeavesTheOldOrTheNewFile)
 // (when the copy appears): the launcher starts over from the new content, and the section stays.
 TEST_F(LauncherTest, ASectionAnotherProgramAppendsDuringTheWriteBackStays)
 {
+    if (const std::string why = WhyNoWatcher(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     PlaceProgram(L"T:\\Nouveau\\");
     const std::string old = SettingsWithEntries(100000);
     WriteSettings(old);

@@ -12,6 +12,9 @@
 #include "tests/windows/utf8.h"
 #include "tests/windows/wine.h"
 
+// Needs the types windows.h declares.
+#include <tlhelp32.h>
+
 namespace windows_tests {
 
 namespace {
@@ -104,6 +107,26 @@ bool WaitFor(const std::wstring& file, std::chrono::seconds limit)
     return Exists(file);
 }
 
+// Under Wine a program killed while the shell starts another can leave that one hung, holding the
+// output the test program inherited (its runner then never sees it end): given two seconds to end,
+// the stand-in main application is ended.
+void EndHungStandIns()
+{
+    const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));  // INVALID_HANDLE_VALUE when none
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+        if (CompareStringOrdinal(entry.szExeFile, -1, L"Fambrelune.exe", -1, TRUE) != CSTR_EQUAL) {
+            continue;
+        }
+        const UniqueObject process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+        if (process.Get() != nullptr && WaitForSingleObject(process.Get(), 2000) == WAIT_TIMEOUT) {
+            TerminateProcess(process.Get(), 1);
+            WaitForSingleObject(process.Get(), 5000);
+        }
+    }
+}
+
 }  // namespace
 
 std::string WhyNoWatcher()
@@ -149,6 +172,9 @@ WatchedRun RunWatched(const std::wstring& program, const std::wstring& folder, c
     if (!run.events.empty()) {
         run.actedAt = run.events.front().substr(std::string("acted ").size());
         run.events.erase(run.events.begin());
+    }
+    if (action.appendTo.empty() && action.occurrence > 0) {
+        EndHungStandIns();
     }
     return run;
 }

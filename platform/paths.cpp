@@ -9,9 +9,11 @@ namespace {
 
 // Wine reports a link to a file as a plain file. Where the file really is tells it apart: a link
 // leads to a name other than its own in its own folder. Letter case counts: a link may lead to
-// "fambrelune.INI" beside it. Both final paths name the volume by its device, which every volume
-// has. Where the system gives no final path (Windows on some shares), the attributes, which show
-// no reparse point, are taken at their word. None when the folder can't list the file.
+// "fambrelune.INI" beside it. Final paths are asked with the drive letter first (Wine gives no
+// device form on some mounts), then naming the volume by its device, which every volume has
+// (Windows gives no drive-letter form on a volume without one). Where the system gives neither
+// (Windows on some shares), the attributes, which show no reparse point, are taken at their word.
+// None when the folder can't list the file.
 std::optional<bool> LeadsElsewhere(const std::wstring& path)
 {
     const auto nameStart = path.find_last_of(L"\\/");
@@ -19,12 +21,14 @@ std::optional<bool> LeadsElsewhere(const std::wstring& path)
     if (nameStart == std::wstring::npos || name.empty()) {
         return std::nullopt;
     }
-    const std::optional<std::wstring> filePath = FinalPathOf(path, VolumeNameForm::Device);
-    const std::optional<std::wstring> folderPath = FinalPathOf(path.substr(0, nameStart + 1), VolumeNameForm::Device);
-    if (!filePath || !folderPath) {
-        return false;
+    for (const VolumeNameForm form : {VolumeNameForm::DriveLetter, VolumeNameForm::Device}) {
+        const std::optional<std::wstring> filePath = FinalPathOf(path, form);
+        const std::optional<std::wstring> folderPath = FinalPathOf(path.substr(0, nameStart + 1), form);
+        if (filePath && folderPath) {
+            return *filePath != WithTrailingBackslash(*folderPath) + name;
+        }
     }
-    return *filePath != WithTrailingBackslash(*folderPath) + name;
+    return false;
 }
 
 }  // namespace

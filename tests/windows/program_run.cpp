@@ -64,18 +64,34 @@ ErrorBoxSeen ReadAndClose(HWND box)
     return seen;
 }
 
+// Under load Wine now and then fails to create a process (error 1359 among others) that starts
+// fine a moment later; nothing ran, so trying again changes nothing the test looks at.
+bool StartProcess(const std::wstring& program, const std::wstring& currentFolder, PROCESS_INFORMATION& started)
+{
+    constexpr int kAttempts = 3;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::wstring commandLine = L"\"" + program + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &started)) {
+            return true;
+        }
+        error = GetLastError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ADD_FAILURE() << "can't start " << Utf8(program) << ": error " << error << ", " << kAttempts << " times";
+    return false;
+}
+
 }  // namespace
 
 ProgramRun RunProgram(const std::wstring& program, const std::wstring& currentFolder)
 {
     ProgramRun run;
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &started)) {
-        ADD_FAILURE() << "can't start " << Utf8(program) << ": error " << GetLastError();
+    if (!StartProcess(program, currentFolder, started)) {
         return run;
     }
     const UniqueObject process(started.hProcess), thread(started.hThread);

@@ -3,7 +3,8 @@
 # cached under build/, keyed by what makes it; a job is a folder shared with the guest, whose
 # job.sh the guest runs as root before powering off. The guest has no network. Sourced, not run.
 
-GUEST_PACKAGES=(linux-image-686 kmod udev busybox-static wine wine32 xvfb xauth procps acl)
+GUEST_PACKAGES=(linux-image-686 kmod udev busybox-static wine wine32 xvfb xauth procps acl dosfstools exfatprogs
+  genisoimage inotify-tools)
 GUEST_SUITE=bookworm
 # The host's own Debian mirror, as its apt sources name it.
 host_debian_mirror() {
@@ -161,20 +162,28 @@ make_guest_initramfs() {
   rm -rf "$initramfs"
 }
 
+# The emulated machine booting the guest image $1 on the job folder $2, in GUEST_MACHINE: its disk is
+# left as it was unless $3 is "writable". Its console goes to console.log in the job folder.
+guest_machine() {
+  local image=$1 job=$2 snapshot=on
+  [ "${3:-}" = writable ] && snapshot=off
+  GUEST_MACHINE=(qemu-system-i386 -accel tcg -cpu max,-smap -smp 2 -m 2G -nodefaults -nic none -display none
+    -no-reboot -kernel "$image/vmlinuz" -initrd "$image/initrd.img"
+    -append "console=ttyS0 quiet panic=1 init=/sbin/guest-init"
+    -drive "file=$image/root.ext4,format=raw,if=virtio,snapshot=$snapshot"
+    -virtfs "local,path=$job,mount_tag=job,security_model=none,id=job"
+    -serial "file:$job/console.log")
+}
+
 # Boots the guest on the job folder and waits for it to power off, at most $3 seconds. The disk
 # is left as it was unless $4 is "writable". Fails when the guest's job.sh failed.
 run_guest_job() {
-  local image=$1 job=$2 limit=$3 snapshot=on
-  [ "${4:-}" = writable ] && snapshot=off
+  local image=$1 job=$2 limit=$3
   rm -f "$job/job.status" "$job/job.log" "$job/console.log"
   local started=$SECONDS status=0
+  guest_machine "$image" "$job" "${4:-}"
   # timeout ends the machine even when this script itself is ended first.
-  timeout "$limit" qemu-system-i386 -accel tcg -cpu max,-smap -smp 2 -m 2G -nodefaults -nic none -display none \
-    -no-reboot -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
-    -append "console=ttyS0 quiet panic=1 init=/sbin/guest-init" \
-    -drive "file=$image/root.ext4,format=raw,if=virtio,snapshot=$snapshot" \
-    -virtfs "local,path=$job,mount_tag=job,security_model=none,id=job" \
-    -serial "file:$job/console.log" || status=$?
+  timeout "$limit" "${GUEST_MACHINE[@]}" || status=$?
   [ "$status" -eq 124 ] && echo "The emulated machine did not power off within $limit s and was stopped" >&2
   echo "Emulated machine ran $((SECONDS - started)) s"
   if [ "$(cat "$job/job.status" 2>/dev/null)" != 0 ]; then

@@ -1,6 +1,7 @@
 # The launcher's Windows-side tests on the file systems of the media people carry it on: the drive
 # on an exFAT image (over a loop device) and on an NTFS image, and its main paths on a read-only
-# ISO 9660/Joliet image seen as a CD drive, all mounted through FUSE. Sourced by scripts/test, with
+# ISO 9660/Joliet image seen as a CD drive, all mounted through FUSE; and the layers of the same
+# tests that the emulated 32-bit PC ran with its kernel's own drivers. Sourced by scripts/test, with
 # Wine running; each medium is a layer of its own, skipped where the host can't mount it.
 
 MEDIA_MOUNTS=()
@@ -47,12 +48,31 @@ run_windows_tests() {
   shift
   log=$(mktemp)
   env "$@" "$WINE" build/win64/tests/windows_tests.exe --gtest_color=no --gtest_filter="$filter" >"$log" 2>&1 || status=$?
-  tr -d '\r' <"$log" | grep -Ev '^\[ ( {6}OK|RUN {5}) \]' || true
-  MEDIUM_COUNTS="$(tr -d '\r' <"$log" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1 passed/p')"
-  MEDIUM_COUNTS+="$(tr -d '\r' <"$log" | sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\},.*/, \1 skipped/p')"
-  MEDIUM_COUNTS+="$(tr -d '\r' <"$log" | sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\},.*/, \1 FAILED/p')"
+  show_tests_log "$log"
   rm -f "$log"
   return "$status"
+}
+
+# Prints what didn't pass in the test program's log $1 and sets MEDIUM_COUNTS from its totals.
+show_tests_log() {
+  tr -d '\r' <"$1" | grep -Ev '^\[ ( {6}OK|RUN {5}) \]' || true
+  MEDIUM_COUNTS="$(tr -d '\r' <"$1" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1 passed/p')"
+  MEDIUM_COUNTS+="$(tr -d '\r' <"$1" | sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\},.*/, \1 skipped/p')"
+  MEDIUM_COUNTS+="$(tr -d '\r' <"$1" | sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\},.*/, \1 FAILED/p')"
+}
+
+# One medium's layer of the emulated PC's run, whose logs and statuses scripts/test-i386 left in $1:
+# its output, its counts and its status; skipped with the whole emulated PC.
+show_guest_layer() {
+  local layers=$1 medium=$2
+  MEDIUM_COUNTS=""
+  if [ "${EMULATED_PC_STATUS:-}" = "$SKIPPED" ]; then
+    echo "Skipped with the emulated 32-bit PC."
+    return "$SKIPPED"
+  fi
+  [ -f "$layers/$medium.status" ] || { echo "The emulated PC's run ended before this medium's tests."; return 1; }
+  show_tests_log "$layers/$medium.log"
+  return "$(cat "$layers/$medium.status")"
 }
 
 # The launcher's tests with their drive, and every folder they make, on the medium $1 (exfat or

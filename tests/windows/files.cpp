@@ -184,16 +184,18 @@ bool RunUnixScript(const std::string& script, const std::vector<std::wstring>& p
 
 std::string MediumLacks(MediumFeature feature)
 {
-    if (Environment(L"WINDOWS_TESTS_MEDIUM") != L"exfat") {
+    const std::wstring medium = Environment(L"WINDOWS_TESTS_MEDIUM");
+    const char* const name = medium == L"exfat" ? "exFAT" : medium == L"fat32" ? "FAT32" : nullptr;
+    if (name == nullptr) {
         return {};
     }
     switch (feature) {
         case MediumFeature::Links:
-            return "exFAT has no links";
+            return std::string(name) + " has no links";
         case MediumFeature::DosAttributes:
-            return "exFAT keeps no DOS attributes";
+            return std::string(name) + " keeps no DOS attributes here (Wine keeps them in extended attributes)";
         case MediumFeature::Fifos:
-            return "exFAT holds no FIFOs";
+            return std::string(name) + " holds no FIFOs";
     }
     return {};
 }

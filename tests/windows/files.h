@@ -38,8 +38,8 @@ bool RunUnixScript(const std::string& script, const std::vector<std::wstring>& p
 bool SameFile(const std::wstring& one, const std::wstring& other);
 
 // What some tests need of the medium their work folder is on. scripts/test names that medium in
-// WINDOWS_TESTS_MEDIUM when it isn't the host's own disk: exFAT ("exfat") has no links, symbolic or
-// hard, keeps no DOS attributes and holds no FIFOs; NTFS ("ntfs") has them all.
+// WINDOWS_TESTS_MEDIUM when it isn't the host's own disk: exFAT ("exfat") and FAT32 ("fat32") have
+// no links, symbolic or hard, keep no DOS attributes and hold no FIFOs; NTFS ("ntfs") has them all.
 enum class MediumFeature { Links, DosAttributes, Fifos };
 // Why the work folder's medium lacks the feature, for the test to say skipped; empty when it has it.
 std::string MediumLacks(MediumFeature feature);

@@ -47,8 +47,8 @@ std::vector<std::wstring> SectionNames(const std::string& bytes, platform::IniMa
 std::vector<platform::IniMarks> Readings(const std::wstring& path, const std::string& bytes)
 {
     using platform::IniMarks;
-    const bool marksDiffer = platform::ReadIniText(bytes, IniMarks::kUtf16Only).encoding !=
-                             platform::ReadIniText(bytes, IniMarks::kEvery).encoding;
+    const bool marksDiffer =
+        platform::IniEncodingOf(bytes, IniMarks::kUtf16Only) != platform::IniEncodingOf(bytes, IniMarks::kEvery);
     if (!marksDiffer) {
         return {IniMarks::kUtf16Only};
     }
@@ -58,12 +58,18 @@ std::vector<platform::IniMarks> Readings(const std::wstring& path, const std::st
     return {IniMarks::kUtf16Only, IniMarks::kEvery};
 }
 
-// A file read in the ANSI code page that can't hold the folder's name goes to UTF-16, its text
-// otherwise as the profile functions read it.
+// A file read in the ANSI code page that can't hold the folder's name goes to UTF-16.
+bool NeedsUtf16(const std::string& bytes, platform::IniMarks marks, const std::wstring& value)
+{
+    return platform::IniEncodingOf(bytes, marks) == platform::IniEncoding::kAnsi && !platform::FitsAnsiCodePage(value);
+}
+
+// The file's bytes, or its text in UTF-16 where the folder needs it, otherwise as the profile
+// functions read it.
 std::string InEncodingForValue(const std::string& bytes, platform::IniMarks marks, const std::wstring& value)
 {
     using platform::IniEncoding;
-    if (platform::ReadIniText(bytes, marks).encoding != IniEncoding::kAnsi || platform::FitsAnsiCodePage(value)) {
+    if (!NeedsUtf16(bytes, marks, value)) {
         return bytes;
     }
     return platform::IniMark(IniEncoding::kUtf16) + platform::ToUtf16LittleEndian(platform::FromAnsiCodePage(bytes));
@@ -120,9 +126,17 @@ std::vector<std::wstring> OtherLines(const std::wstring& file, const std::wstrin
     return lines;
 }
 
-// The system's own reading decides: the entry reads back as written, and every other section and
-// entry reads as in the old file (none for a new one).
-bool ReadsAsIntended(const std::optional<std::wstring>& old, const std::wstring& copy, const Entry& entry)
+// Which sections the copy's check reads besides their names: a copy in the file's own encoding
+// differs from the file only where the entry's line goes, which no other section's reading takes
+// in; a converted copy differs anywhere. Each read goes through the whole file, so reading every
+// section of a file of many would make a start cost many times what the write itself costs.
+enum class Compared { kTheEntrysSection, kEverySection };
+
+// The system's own reading decides: the entry reads back as written, the file's sections are the
+// old ones (the entry's added where missing), and every other entry reads as in the old file (none
+// for a new one).
+bool ReadsAsIntended(const std::optional<std::wstring>& old, const std::wstring& copy, const Entry& entry,
+                     Compared compared)
 {
     if (platform::ReadIniString(copy, entry.section, entry.key, kNoValue) != entry.value) {
         return false;
@@ -137,6 +151,9 @@ bool ReadsAsIntended(const std::optional<std::wstring>& old, const std::wstring&
     }
     if (platform::ReadIniSectionNames(copy) != sections) {
         return false;
+    }
+    if (compared == Compared::kTheEntrysSection) {
+        sections = {entry.section};
     }
     return std::all_of(sections.begin(), sections.end(), [&](const std::wstring& section) {
         return OtherLines(copy, section, entry) ==
@@ -183,11 +200,15 @@ Outcome WriteCopy(const std::wstring& path, std::optional<platform::HeldFile>& h
         case platform::FileBeside::Creation::kFailed:
             return Outcome::kNotWritten;
     }
-    if (!copy.Write(Edited(held ? held->Bytes() : "", marks, entry))) {
+    const std::string none;
+    const std::string& original = held ? held->Bytes() : none;
+    if (!copy.Write(Edited(original, marks, entry))) {
         return Outcome::kNotWritten;
     }
     const std::optional<std::wstring> old = held ? std::optional(path) : std::nullopt;
-    if (!copy.ReadByName([&] { return ReadsAsIntended(old, copy.Name(), entry); })) {
+    const Compared compared =
+        NeedsUtf16(original, marks, entry.value) ? Compared::kEverySection : Compared::kTheEntrysSection;
+    if (!copy.ReadByName([&] { return ReadsAsIntended(old, copy.Name(), entry, compared); })) {
         // A change made meanwhile fails the check too: the edit then starts over from it.
         return held && !held->ReleaseUnchanged() ? Outcome::kChangedMeanwhile : Outcome::kMisread;
     }

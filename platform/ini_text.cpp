@@ -13,19 +13,6 @@ const std::string kUtf16BigEndianMark = "\xFE\xFF";
 const std::string kUtf8Mark = "\xEF\xBB\xBF";
 constexpr const wchar_t* kSpaces = L" \t";
 
-IniEncoding EncodingOf(const std::string& bytes, IniMarks marks)
-{
-    if (bytes.starts_with(kUtf16Mark)) {
-        return IniEncoding::kUtf16;
-    }
-    if (marks == IniMarks::kUtf16Only) {
-        return IniEncoding::kAnsi;
-    }
-    return bytes.starts_with(kUtf16BigEndianMark) ? IniEncoding::kUtf16BigEndian
-           : bytes.starts_with(kUtf8Mark)         ? IniEncoding::kUtf8
-                                                  : IniEncoding::kAnsi;
-}
-
 std::string Swapped(std::string bytes)
 {
     for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
@@ -125,10 +112,23 @@ std::wstring Trimmed(const std::wstring& text)
 
 }  // namespace
 
+IniEncoding IniEncodingOf(const std::string& bytes, IniMarks marks)
+{
+    if (bytes.starts_with(kUtf16Mark)) {
+        return IniEncoding::kUtf16;
+    }
+    if (marks == IniMarks::kUtf16Only) {
+        return IniEncoding::kAnsi;
+    }
+    return bytes.starts_with(kUtf16BigEndianMark) ? IniEncoding::kUtf16BigEndian
+           : bytes.starts_with(kUtf8Mark)         ? IniEncoding::kUtf8
+                                                  : IniEncoding::kAnsi;
+}
+
 IniText ReadIniText(const std::string& bytes, IniMarks marks)
 {
     IniText ini;
-    ini.encoding = EncodingOf(bytes, marks);
+    ini.encoding = IniEncodingOf(bytes, marks);
     const std::size_t unit = UnitSize(ini.encoding);
     const std::size_t end = bytes.size() - (bytes.size() % unit);
     std::size_t start = IniMark(ini.encoding).size();

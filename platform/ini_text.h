@@ -30,6 +30,9 @@ struct IniText {
     std::vector<IniLine> lines;  // a line ends at LF, CR LF or a lone CR
 };
 
+// The encoding the profile functions read the bytes in, told by their mark.
+IniEncoding IniEncodingOf(const std::string& bytes, IniMarks marks);
+
 IniText ReadIniText(const std::string& bytes, IniMarks marks);
 
 // Text in the file's encoding, without a mark.

@@ -5,8 +5,8 @@
 #                      unmount it; "populated", or "failed <why>"
 #   run <medium>       a stick is attached: mount it, watch its root, start the launcher from it;
 #                      "started" once the watch is set, then "event <kinds> <name>" for each change
-#                      of the root as it happens, "ended <what the run printed>", and "unmounted"
-#                      once the stick is let go
+#                      of the root as it happens, and "ended <what the run printed>"
+#   release            after a run: let the stick go, pulled or not; "unmounted"
 #   quit
 # <medium> is fat32 or exfat. The stick is mounted as Windows treats removable media by default
 # (quick removal: no write cache), which Linux's sync option comes nearest to.
@@ -47,10 +47,11 @@ mount_stick() {
   esac
 }
 
-# Lets the stick go, pulled or not: a program left running from a pulled stick goes first.
+# Lets the stick go, pulled or not: a program left running from a pulled stick goes first, and the
+# mount is detached at once (a plain unmount of a pulled stick can wait on its writes for ever).
 release_stick() {
   pkill -9 -f -i 'fambrelune\.exe' 2>/dev/null
-  umount "$stick" 2>/dev/null || umount -l "$stick"
+  umount -l "$stick"
 }
 
 populate() {
@@ -71,14 +72,13 @@ run_launcher() {
   output=$(wine "$programs/run_program.exe" 'E:\Outils\Demarreur.exe' </dev/null 2>&1 | tr -d '\r' | tr '\n' ' ')
   answer "ended $output"
   kill "$watcher"
-  release_stick
-  answer unmounted
 }
 
 while read -r command medium <&3; do
   case $command in
     populate) populate "$medium" ;;
     run) run_launcher "$medium" ;;
+    release) release_stick; answer unmounted ;;
     quit) break ;;
   esac
 done

@@ -336,7 +336,8 @@ def write_back_step(line):
 def run_launcher(guest, medium, run, act=None, timeline=None):
     """Starts the launcher from the stick and, at the run's moment (a step, then a delay), calls
     act(); notes each step in the timeline. Returns the guest's "ended" line, or None once the
-    machine was cut."""
+    machine was cut. The guest keeps the stick until told to let it go, so a moment after the
+    launcher's end finds it as the launcher left it."""
     guest.say("run " + medium)
     guest.wait_for("started", 60)
     anchor, delay = run.moment
@@ -403,6 +404,7 @@ def main():
         timeline = Timeline()
         calibration = Run("alone", 0, ("none", 0.0))
         calibration.launcher = launcher_outcome(run_launcher(guest, medium, calibration, timeline=timeline))
+        guest.say("release")
         guest.wait_for("unmounted", 60)
         guest.pull()
         new, _ = read_back(image, medium)
@@ -425,6 +427,7 @@ def main():
             guest.attach(image)
             run = Run("pull", number, moment)
             run.launcher = launcher_outcome(run_launcher(guest, medium, run, act=guest.pull))
+            guest.say("release")
             guest.wait_for("unmounted", 60)
             run.judge(image, medium, old, new)
             print(run.line(), flush=True)

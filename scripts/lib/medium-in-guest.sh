@@ -69,7 +69,11 @@ run_launcher() {
   watcher=$!
   for _ in $(seq 100); do grep -q 'Watches established' /tmp/watch.log 2>/dev/null && break; sleep 0.05; done
   answer started
-  output=$(wine "$programs/run_program.exe" 'E:\Outils\Demarreur.exe' </dev/null 2>&1 | tr -d '\r' | tr '\n' ' ')
+  # Under load Wine now and then fails to start a program at all; nothing ran then.
+  for _ in 1 2 3; do
+    output=$(wine "$programs/run_program.exe" 'E:\Outils\Demarreur.exe' </dev/null 2>&1 | tr -d '\r' | tr '\n' ' ')
+    case $output in *"exit code"*) break ;; esac
+  done
   answer "ended $output"
   kill "$watcher"
 }

@@ -359,6 +359,9 @@ def run_launcher(guest, medium, run, act=None, timeline=None):
             continue
         if step == "ended":
             ended = line
+            if deadline is None and not acted:
+                # The launcher ended short of the moment's step: the moment comes now.
+                deadline = when
         if timeline is not None:
             timeline.note(step, when)
         if not acted:

@@ -224,23 +224,33 @@ def check_file_system(image, medium):
     return found
 
 
-def read_back(image, medium):
+class Unreadable(Exception):
+    pass
+
+
+def read_files(image, medium):
     """The settings file's bytes (None when missing) and the root's names, as the host reads the image."""
     if medium == "fat32":
         environment = dict(os.environ, MTOOLS_SKIP_CHECK="1", LC_ALL="C.UTF-8")
         listing = subprocess.run(["mdir", "-b", "-i", image, "::/"], capture_output=True, env=environment)
+        if listing.returncode != 0:
+            raise Unreadable(listing.stderr.decode("utf-8", "replace").strip())
         names = [line.decode("utf-8", "replace").rstrip("/").split("/")[-1]
                  for line in listing.stdout.splitlines() if line.strip()]
         content = None
         if SETTINGS in names:
-            content = subprocess.run(["mtype", "-i", image, "::/" + SETTINGS], capture_output=True,
-                                     env=environment, check=True).stdout
+            read = subprocess.run(["mtype", "-i", image, "::/" + SETTINGS], capture_output=True, env=environment)
+            if read.returncode != 0:
+                raise Unreadable(read.stderr.decode("utf-8", "replace").strip())
+            content = read.stdout
         return content, names
     folder = tempfile.mkdtemp()
     loop = subprocess.run(["losetup", "-f", "--show", "--read-only", image], capture_output=True, text=True,
                           check=True).stdout.strip()
     try:
-        subprocess.run(["mount.exfat-fuse", "-o", "ro", loop, folder], check=True, capture_output=True)
+        mounted = subprocess.run(["mount.exfat-fuse", "-o", "ro", loop, folder], capture_output=True, text=True)
+        if mounted.returncode != 0:
+            raise Unreadable(mounted.stderr.strip().splitlines()[-1])
         try:
             names = os.listdir(folder)
             content = None
@@ -255,6 +265,22 @@ def read_back(image, medium):
         os.rmdir(folder)
 
 
+def read_back(image, medium):
+    """read_files of the image; where the host's reader refuses it, of a copy the checker repaired,
+    which is what the medium holds once checked. Also says why the image itself couldn't be read."""
+    try:
+        return read_files(image, medium) + (None,)
+    except Unreadable as refusal:
+        repaired = image + ".repaired"
+        shutil.copyfile(image, repaired)
+        try:
+            subprocess.run(["fsck.vfat", "-a", repaired] if medium == "fat32" else ["fsck.exfat", "-y", repaired],
+                           capture_output=True)
+            return read_files(repaired, medium) + (str(refusal),)
+        finally:
+            os.remove(repaired)
+
+
 class Run:
     def __init__(self, series, number, moment):
         self.series, self.number, self.moment = series, number, moment
@@ -266,7 +292,9 @@ class Run:
 
     def judge(self, image, medium, old, new):
         self.damage = check_file_system(image, medium)
-        content, names = read_back(image, medium)
+        content, names, refusal = read_back(image, medium)
+        if refusal is not None:
+            self.damage.append("unreadable here before repair (%s)" % refusal)
         self.leftovers = sorted(set(names) - ROOT_NAMES)
         self.settings = ("missing" if content is None else "old" if content == old else "new" if content == new
                          else "mixed (%d bytes)" % len(content))
@@ -410,7 +438,7 @@ def main():
         guest.say("release")
         guest.wait_for("unmounted", 60)
         guest.pull()
-        new, _ = read_back(image, medium)
+        new, _ = read_files(image, medium)
         calibration.judge(image, medium, old, new)
         missing = [step for step in Timeline.ORDER if step not in timeline.at]
         if calibration.launcher != "ended" or new is None or new == old or calibration.leftovers or missing:

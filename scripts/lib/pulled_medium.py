@@ -399,26 +399,32 @@ def run_launcher(guest, medium, run, act=None, timeline=None):
     return ended
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--medium", choices=("fat32", "exfat"), required=True)
-    parser.add_argument("--pulls", type=int, default=20)
-    parser.add_argument("--cuts", type=int, default=10)
-    parser.add_argument("--seed", type=int, required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("machine", nargs=argparse.REMAINDER)
-    arguments = parser.parse_args()
-    machine = arguments.machine[1:] if arguments.machine[:1] == ["--"] else arguments.machine
-    medium, work = arguments.medium, arguments.work
-    randomness = random.Random(arguments.seed)
-    settings_path = os.path.join(work, "job", "stick", SETTINGS)
-    write_settings_file(settings_path)
-    with open(settings_path, "rb") as settings:
-        old = settings.read()
+def calibrate(guest, medium, image, old):
+    """A run left alone: the new content, and when each step of the write-back came."""
+    guest.attach(image)
+    timeline = Timeline()
+    calibration = Run("alone", 0, ("none", 0.0))
+    calibration.launcher = launcher_outcome(run_launcher(guest, medium, calibration, timeline=timeline))
+    guest.say("release")
+    guest.wait_for("unmounted", 60)
+    guest.pull()
+    new, _ = read_files(image, medium)
+    calibration.judge(image, medium, old, new)
+    missing = [step for step in Timeline.ORDER if step not in timeline.at]
+    if calibration.launcher != "ended" or new is None or new == old or calibration.leftovers or missing:
+        print(calibration.line())
+        raise RuntimeError("the launcher's run left alone did not write the folder back as expected" +
+                           (" (the watcher missed %s)" % ", ".join(missing) if missing else ""))
+    print("The write-back left alone: the copy written %.2f s after its creation, renamed %.2f s later, "
+          "the launcher ended %.2f s after that; the settings file went from %d bytes to %d" % (
+              timeline.step_time("CREATE"), timeline.step_time("MODIFY"), timeline.step_time("MOVED_TO"),
+              len(old), len(new)), flush=True)
+    return timeline, new
 
-    template = os.path.join(work, "populated.img")
-    image = os.path.join(work, "stick.img")
-    make_blank_image(template, medium)
+
+def pull_series(machine, work, medium, pulls, randomness, template, image, old):
+    """One boot: the stick populated, a run left alone, then the pulls. Returns the runs, the
+    timeline of the run left alone and the new content."""
     print("Booting the emulated PC for the pulls", flush=True)
     guest = Guest(machine, work)
     runs = []
@@ -428,30 +434,10 @@ def main():
         guest.say("populate " + medium)
         guest.wait_for("populated", 300)
         guest.pull()
-
-        # A run left alone: the new content, and how long each step of the write-back takes.
         shutil.copyfile(template, image)
-        guest.attach(image)
-        timeline = Timeline()
-        calibration = Run("alone", 0, ("none", 0.0))
-        calibration.launcher = launcher_outcome(run_launcher(guest, medium, calibration, timeline=timeline))
-        guest.say("release")
-        guest.wait_for("unmounted", 60)
-        guest.pull()
-        new, _ = read_files(image, medium)
-        calibration.judge(image, medium, old, new)
-        missing = [step for step in Timeline.ORDER if step not in timeline.at]
-        if calibration.launcher != "ended" or new is None or new == old or calibration.leftovers or missing:
-            print(calibration.line())
-            raise RuntimeError("the launcher's run left alone did not write the folder back as expected" +
-                               (" (the watcher missed %s)" % ", ".join(missing) if missing else ""))
-        print("The write-back left alone: the copy written %.2f s after its creation, renamed %.2f s later, "
-              "the launcher ended %.2f s after that; the settings file went from %d bytes to %d" % (
-                  timeline.step_time("CREATE"), timeline.step_time("MODIFY"), timeline.step_time("MOVED_TO"),
-                  len(old), len(new)), flush=True)
-
-        moments = [(step, part * timeline.step_time(step)) for step, part in CHOSEN_PULLS[:arguments.pulls]]
-        while len(moments) < arguments.pulls:
+        timeline, new = calibrate(guest, medium, image, old)
+        moments = [(step, part * timeline.step_time(step)) for step, part in CHOSEN_PULLS[:pulls]]
+        while len(moments) < pulls:
             moments.append(("CREATE", randomness.uniform(0, 1.2 * timeline.whole_time())))
         for number, moment in enumerate(moments, 1):
             shutil.copyfile(template, image)
@@ -467,8 +453,13 @@ def main():
         guest.cut()
         raise
     guest.end()
+    return runs, timeline, new
 
-    for number in range(1, arguments.cuts + 1):
+
+def cut_series(machine, work, medium, cuts, randomness, timeline, template, image, old, new):
+    """A boot for each cut, the stick plugged in from the start."""
+    runs = []
+    for number in range(1, cuts + 1):
         shutil.copyfile(template, image)
         run = Run("cut", number, ("CREATE", randomness.uniform(0, 1.2 * timeline.whole_time())))
         guest = Guest(machine, work, ["-drive", "if=none,id=stick0,file=%s,format=raw,cache=writethrough" % image,
@@ -482,7 +473,11 @@ def main():
         run.judge(image, medium, old, new)
         print(run.line(), flush=True)
         runs.append(run)
+    return runs
 
+
+def report(runs):
+    """Prints each fault and the counts of both series; true when there is no fault."""
     faults = [(run, fault) for run in runs for fault in run.faults()]
     counts = []
     for series in ("pull", "cut"):
@@ -499,7 +494,32 @@ def main():
     for run, fault in faults:
         print("FAULT: %s %d: %s" % (run.series, run.number, fault))
     print("Counts: " + "; ".join(counts))
-    return 1 if faults else 0
+    return not faults
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--medium", choices=("fat32", "exfat"), required=True)
+    parser.add_argument("--pulls", type=int, default=20)
+    parser.add_argument("--cuts", type=int, default=10)
+    parser.add_argument("--seed", type=int, required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("machine", nargs=argparse.REMAINDER)
+    arguments = parser.parse_args()
+    machine = arguments.machine[1:] if arguments.machine[:1] == ["--"] else arguments.machine
+    medium, work = arguments.medium, arguments.work
+    randomness = random.Random(arguments.seed)
+    settings_path = os.path.join(work, "job", "stick", SETTINGS)
+    write_settings_file(settings_path)
+    with open(settings_path, "rb") as settings:
+        old = settings.read()
+    template = os.path.join(work, "populated.img")
+    image = os.path.join(work, "stick.img")
+    make_blank_image(template, medium)
+
+    runs, timeline, new = pull_series(machine, work, medium, arguments.pulls, randomness, template, image, old)
+    runs += cut_series(machine, work, medium, arguments.cuts, randomness, timeline, template, image, old, new)
+    return 0 if report(runs) else 1
 
 
 if __name__ == "__main__":

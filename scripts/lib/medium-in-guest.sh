@@ -48,7 +48,7 @@ mount_stick() {
 }
 
 # Lets the stick go, pulled or not: a program left running from a pulled stick goes first, and the
-# mount is detached at once (a plain unmount of a pulled stick can wait on its writes for ever).
+# mount is detached lazily, as something may still hold a file of a pulled stick.
 release_stick() {
   pkill -9 -f -i 'fambrelune\.exe' 2>/dev/null
   umount -l "$stick"

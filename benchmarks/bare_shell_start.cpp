@@ -15,7 +15,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     int count = 0;
     wchar_t** const arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments == nullptr || count < 2) {
+    if (arguments == nullptr) {
+        return 2;
+    }
+    if (count < 2) {
+        LocalFree(arguments);
         return 2;
     }
     const std::wstring folder = arguments[1];

@@ -250,7 +250,7 @@ def read_files(image, medium):
     try:
         mounted = subprocess.run(["mount.exfat-fuse", "-o", "ro", loop, folder], capture_output=True, text=True)
         if mounted.returncode != 0:
-            raise Unreadable(mounted.stderr.strip().splitlines()[-1])
+            raise Unreadable((mounted.stderr.strip().splitlines() or ["exit status %d" % mounted.returncode])[-1])
         try:
             names = os.listdir(folder)
             content = None
